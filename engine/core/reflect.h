@@ -1,0 +1,237 @@
+#pragma once
+// Reflection of public fields, so that scene files can set them by name and copies can duplicate them.
+// A type registers its fields once, in its own file:
+//
+//   void CharacterStats::Reflect(engine::TypeBuilder<CharacterStats>& t) {
+//       t.Field("money", &CharacterStats::money).Field("truck", &CharacterStats::truck);
+//   }
+//
+// and the game adds it to the registry with registry.AddComponent<CharacterStats>("CharacterStats").
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/color.h"
+#include "engine/core/object.h"
+#include "engine/core/quaternion.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class TypeRegistry;
+struct TypeInfo;
+using Json = nlohmann::json;
+
+// Read-only shared records (tuning data) loaded from content files.
+class Asset : public Object {
+public:
+    std::string assetName;
+};
+
+// What field readers need from the loader: references resolved within the file being loaded.
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    // {"ref": "Root/Child"} or {"template": "Name"}; null for a JSON null. Sets err on failure.
+    virtual GameObject* ResolveObject(const Json& v, std::string& err) = 0;
+    // {"asset": "folder/name"}: a shared read-only record of the given type.
+    virtual const Asset* ResolveAsset(const Json& v, const TypeInfo& expected, std::string& err) = 0;
+    virtual const TypeRegistry& registry() const = 0;
+};
+
+// Maps originals to their copies while an object tree is duplicated.
+class CopyMap {
+public:
+    explicit CopyMap(const TypeRegistry& reg) : registry_(reg) {}
+    void Add(const Object* original, Object* copy) { map_[original] = copy; }
+    template <class T>
+    T* Map(T* original) const {
+        if (!original) return nullptr;
+        auto it = map_.find(static_cast<const Object*>(original));
+        return it == map_.end() ? original : static_cast<T*>(it->second);
+    }
+    const TypeRegistry& registry() const { return registry_; }
+
+private:
+    const TypeRegistry& registry_;
+    std::unordered_map<const Object*, Object*> map_;
+};
+
+template <class E>
+struct EnumEntry {
+    const char* name;
+    E value;
+};
+
+// Per value type: how to read it from a scene file and how to copy it. Specialised below.
+template <class V, class Enable = void>
+struct FieldTraits;
+
+struct FieldBase {
+    std::string name;
+    virtual ~FieldBase() = default;
+    // owner points at the class that declares the field.
+    virtual bool Read(void* owner, const Json& v, ReadContext& ctx, std::string& err) const = 0;
+    virtual void Copy(const void* src, void* dst, const CopyMap& map) const = 0;
+};
+
+struct FieldEntry {
+    std::shared_ptr<const FieldBase> field;
+    // Turns a pointer to the reflected object into a pointer to the field's declaring class.
+    std::function<void*(void*)> toOwner;
+};
+
+enum class TypeKind { Component, Asset, Struct };
+
+struct TypeInfo {
+    std::string name;
+    TypeKind kind = TypeKind::Component;
+    std::type_index type = typeid(void);
+    std::function<Component*()> createComponent;
+    std::function<Asset*()> createAsset;
+    // Tests whether an object is of this type (or derives from it).
+    std::function<bool(const Object*)> isInstance;
+    // Turns an object of this type (seen as its Object base) into the pointer the field entries expect.
+    void* (*self)(Object*) = nullptr;
+    std::vector<FieldEntry> fields;
+
+    const FieldEntry* FindField(std::string_view n) const {
+        for (auto& f : fields)
+            if (f.field->name == n) return &f;
+        return nullptr;
+    }
+    // Copies every reflected field of src into dst (both of this type).
+    void CopyObjectFields(const Object* src, Object* dst, const CopyMap& map) const {
+        CopyFields(self(const_cast<Object*>(src)), self(dst), map);
+    }
+    void CopyFields(const void* src, void* dst, const CopyMap& map) const {
+        for (auto& f : fields) f.field->Copy(f.toOwner(const_cast<void*>(src)), f.toOwner(dst), map);
+    }
+};
+
+template <class C, class V>
+struct MemberField final : FieldBase {
+    V C::*member;
+    bool Read(void* owner, const Json& v, ReadContext& ctx, std::string& err) const override {
+        return FieldTraits<V>::Read(v, static_cast<C*>(owner)->*member, ctx, err);
+    }
+    void Copy(const void* src, void* dst, const CopyMap& map) const override {
+        FieldTraits<V>::Copy(static_cast<const C*>(src)->*member, static_cast<C*>(dst)->*member, map);
+    }
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info, const TypeRegistry& reg) : info_(info), reg_(reg) {}
+
+    // A field declared in T or one of its bases.
+    template <class C, class V>
+    TypeBuilder& Field(const char* name, V C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "field of another class");
+        auto f = std::make_shared<MemberField<C, V>>();
+        f->name = name;
+        f->member = member;
+        info_.fields.push_back({f, [](void* p) -> void* { return static_cast<C*>(static_cast<T*>(p)); }});
+        return *this;
+    }
+    // Takes over the fields of an already registered base class.
+    template <class B>
+    TypeBuilder& Base();
+
+private:
+    TypeInfo& info_;
+    const TypeRegistry& reg_;
+};
+
+class TypeRegistry {
+public:
+    template <class T>
+    TypeInfo& AddComponent(const std::string& name) {
+        static_assert(std::is_base_of_v<Component, T>);
+        TypeInfo& info = Add<T>(name, TypeKind::Component);
+        info.createComponent = [] { return static_cast<Component*>(new T()); };
+        return info;
+    }
+    template <class T>
+    TypeInfo& AddAsset(const std::string& name) {
+        static_assert(std::is_base_of_v<Asset, T>);
+        TypeInfo& info = Add<T>(name, TypeKind::Asset);
+        info.createAsset = [] { return static_cast<Asset*>(new T()); };
+        return info;
+    }
+    template <class T>
+    TypeInfo& AddStruct(const std::string& name) {
+        return Add<T>(name, TypeKind::Struct);
+    }
+
+    const TypeInfo* Find(std::string_view name) const {
+        auto it = byName_.find(std::string(name));
+        return it == byName_.end() ? nullptr : it->second;
+    }
+    const TypeInfo* Find(std::type_index t) const {
+        auto it = byType_.find(t);
+        return it == byType_.end() ? nullptr : it->second;
+    }
+    template <class T>
+    const TypeInfo* Find() const {
+        return Find(std::type_index(typeid(T)));
+    }
+    // The registered type of an object's dynamic type, or null.
+    const TypeInfo* TypeOf(const Object& o) const { return Find(std::type_index(typeid(o))); }
+    // A readable name for T in messages, registered or not.
+    template <class T>
+    std::string NameOf() const {
+        const TypeInfo* i = Find<T>();
+        return i ? i->name : std::string(typeid(T).name());
+    }
+
+private:
+    template <class T>
+    TypeInfo& Add(const std::string& name, TypeKind kind) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->kind = kind;
+        info->type = std::type_index(typeid(T));
+        if constexpr (std::is_base_of_v<Object, T>) {
+            info->isInstance = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
+            info->self = [](Object* o) -> void* { return static_cast<T*>(o); };
+        }
+        TypeInfo& ref = *info;
+        byName_[name] = info.get();
+        byType_[info->type] = info.get();
+        types_.push_back(std::move(info));
+        if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+            TypeBuilder<T> b(ref, *this);
+            T::Reflect(b);
+        }
+        return ref;
+    }
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+template <class T>
+template <class B>
+TypeBuilder<T>& TypeBuilder<T>::Base() {
+    static_assert(std::is_base_of_v<B, T>);
+    const TypeInfo* base = reg_.template Find<B>();
+    if (!base) return *this; // an unregistered base has nothing to take over
+    for (const FieldEntry& f : base->fields) {
+        // The base's adjustment expects a B*: convert the T* first.
+        info_.fields.push_back(
+            {f.field, [up = f.toOwner](void* p) -> void* { return up(static_cast<B*>(static_cast<T*>(p))); }});
+    }
+    return *this;
+}
+
+} // namespace engine

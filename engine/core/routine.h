@@ -1,0 +1,170 @@
+#pragma once
+// Frame routines: C++20 coroutines that wait for the next frame, a number of seconds of frame time,
+// a condition, or another routine.
+//
+//   Routine CoFade() {
+//       co_await Seconds(0.5f);
+//       co_await Until([this] { return done; });
+//       co_await CoOther();          // runs CoOther to its end first
+//       co_await NextFrame();
+//   }
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace engine {
+
+class Component;
+struct RoutineTask;
+
+enum class WaitKind { None, NextFrame, Seconds, Until };
+
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_resume() noexcept {}
+    };
+
+    struct promise_type {
+        RoutineTask* task = nullptr;
+        std::coroutine_handle<> continuation;
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+
+    Handle release() { return std::exchange(h_, {}); }
+    bool valid() const { return static_cast<bool>(h_); }
+
+    // Awaiting a routine from another routine runs it to its end before the awaiting one goes on.
+    struct Awaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() & { return Awaiter{h_}; }
+    Awaiter operator co_await() && { return Awaiter{h_}; }
+
+private:
+    Handle h_;
+};
+
+// The scheduler's record of one started routine.
+struct RoutineTask {
+    Component* owner = nullptr;
+    Routine::Handle root;
+    std::coroutine_handle<> leaf;
+    WaitKind wait = WaitKind::None;
+    double waitStart = 0;
+    double waitSeconds = 0;
+    long long waitFrame = 0;
+    std::function<bool()> condition;
+    bool running = false;
+    bool done = false;
+    bool stopRequested = false;
+};
+
+// A handle to a started routine; it can be tested and stopped, and outlives the routine harmlessly.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(std::weak_ptr<RoutineTask> t) : task_(std::move(t)) {}
+    bool running() const {
+        auto t = task_.lock();
+        return t && !t->done && !t->stopRequested;
+    }
+    explicit operator bool() const { return running(); }
+    bool operator==(const RoutineHandle& o) const { return task_.lock() == o.task_.lock(); }
+    void Stop();
+    void Reset() { task_.reset(); }
+
+private:
+    friend class RoutineScheduler;
+    std::weak_ptr<RoutineTask> task_;
+};
+
+// Wait for the next frame.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
+// Wait a number of seconds of frame time; resumes in the first frame whose time is at least that much later.
+struct Seconds {
+    float seconds;
+    explicit Seconds(float s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
+// Wait until a condition holds; it is tested once per frame, first in the next frame.
+struct Until {
+    std::function<bool()> condition;
+    explicit Until(std::function<bool()> c) : condition(std::move(c)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept;
+    void await_resume() const noexcept {}
+};
+
+// Wait while a condition holds.
+inline Until While(std::function<bool()> c) {
+    return Until([c = std::move(c)] { return !c(); });
+}
+
+// Wait for a routine started elsewhere to end.
+inline Until WaitFor(RoutineHandle h) {
+    return Until([h] { return !h.running(); });
+}
+
+class World;
+
+// Runs the routines of one world.
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(World& world) : world_(world) {}
+    ~RoutineScheduler();
+    RoutineHandle Start(Component* owner, Routine r);
+    // Resumes the routines whose waits are over; routines started meanwhile wait for the next frame.
+    void ResumeDue();
+    void StopAll(Component* owner);
+    void Stop(const std::shared_ptr<RoutineTask>& t);
+    size_t count() const { return tasks_.size(); }
+    World& world() const { return world_; }
+
+private:
+    void Run(const std::shared_ptr<RoutineTask>& t);
+    void Finish(const std::shared_ptr<RoutineTask>& t);
+    bool Due(const RoutineTask& t) const;
+    World& world_;
+    std::vector<std::shared_ptr<RoutineTask>> tasks_;
+};
+
+} // namespace engine

@@ -1,0 +1,387 @@
+// Builds scene objects from content files: scenes, templates and tuning records.
+//
+// A scene file:   {"objects": [OBJECT, ...]}
+// A template:     OBJECT
+// OBJECT:         {"name": "Player", "tag": "Player", "layer": "Unit", "active": true,
+//                  "position": [x, y, z], "rotation": [x, y, z] (degrees), "scale": [x, y, z],
+//                  "template": "Money" (a copy of that template, then the keys here override it),
+//                  "components": [{"type": "CharacterStats", "money": 0, "truck": {"ref": "Trucks/Red"}}],
+//                  "children": [OBJECT, ...]}
+// References:     {"ref": "Root/Child"} (a path of names from a top-level object of the same file, or "."
+//                 for a template's own root), {"ref": "...", "component": "Type"}, {"template": "Name"},
+//                 {"asset": "folder/name"}, or null.
+// A tuning record (content/assets/NAME.json): {"type": "UnitStats", "field": value, ...}
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/field_traits.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+const std::unordered_set<std::string> kObjectKeys = {"name",  "tag",        "layer",    "active",  "position",
+                                                     "rotation", "scale",   "template", "components", "children"};
+}
+
+class SceneBuilder final : public ReadContext {
+public:
+    SceneBuilder(World& world, std::string file, Scene* target, std::unordered_set<std::string>& building)
+        : world_(world), file_(std::move(file)), target_(target), building_(building) {}
+
+    const TypeRegistry& registry() const override { return world_.registry_; }
+
+    GameObject* ResolveObject(const Json& v, std::string& err) override {
+        if (v.is_null()) return nullptr;
+        if (v.is_object()) {
+            if (auto it = v.find("ref"); it != v.end() && it->is_string()) {
+                const std::string& path = it->get_ref<const std::string&>();
+                if (path == ".") {
+                    if (!roots_.empty()) return roots_.front();
+                } else if (auto p = paths_.find(path); p != paths_.end()) {
+                    return p->second;
+                }
+                err = "dangling reference: no object \"" + path + "\" in this file";
+                return nullptr;
+            }
+            if (auto it = v.find("template"); it != v.end() && it->is_string()) {
+                const std::string& name = it->get_ref<const std::string&>();
+                GameObject* t = world_.GetTemplate(name);
+                if (!t) err = "dangling reference: template \"" + name + "\" cannot be loaded";
+                return t;
+            }
+        }
+        err = "expected a reference {\"ref\": \"Path/To/Object\"}, {\"template\": \"Name\"} or null";
+        return nullptr;
+    }
+
+    const Asset* ResolveAsset(const Json& v, const TypeInfo& expected, std::string& err) override {
+        if (v.is_null()) return nullptr;
+        if (v.is_object())
+            if (auto it = v.find("asset"); it != v.end() && it->is_string()) {
+                const Asset* a = world_.GetAsset(it->get<std::string>(), &expected);
+                if (!a) err = "dangling reference: " + expected.name + " \"" + it->get<std::string>() + "\"";
+                return a;
+            }
+        err = "expected a tuning record {\"asset\": \"name\"} or null";
+        return nullptr;
+    }
+
+    // Builds one object (and below) under parent; false with err set on a content error.
+    bool Build(const Json& j, Transform* parent, const std::string& parentPath, std::string& err) {
+        if (!j.is_object()) {
+            err = Cat(file_, ": under \"", parentPath, "\": an object must be a JSON object");
+            return false;
+        }
+        std::string name = "GameObject";
+        if (auto it = j.find("name"); it != j.end()) {
+            if (!it->is_string()) {
+                err = Cat(file_, ": under \"", parentPath, "\": name must be a string");
+                return false;
+            }
+            name = it->get<std::string>();
+        }
+        GameObject* o = nullptr;
+        if (auto it = j.find("template"); it != j.end()) {
+            std::string tname = it->is_string() ? it->get<std::string>() : "";
+            if (building_.count(tname)) {
+                err = Cat(file_, ": object \"", Join(parentPath, name), "\": template \"", tname,
+                          "\" would contain a copy of itself");
+                return false;
+            }
+            GameObject* t = tname.empty() ? nullptr : world_.GetTemplate(tname);
+            if (!t) {
+                err = Cat(file_, ": object \"", Join(parentPath, name), "\": template: dangling reference to \"",
+                          tname, "\"");
+                return false;
+            }
+            CopyMap map(world_.registry_);
+            o = world_.CopyTree(*t, target_, parent, map);
+            world_.CopyComponents(*t, map);
+            if (j.find("name") == j.end()) name = t->name;
+        } else {
+            o = new GameObject(world_, name);
+            world_.RegisterObject(o);
+            o->scene_ = target_;
+            o->isTemplate_ = target_->templates;
+            if (parent) {
+                o->transform_.parent_ = parent;
+                parent->children_.push_back(&o->transform_);
+            }
+        }
+        o->name = name;
+        if (!parent) {
+            target_->roots.push_back(o);
+            roots_.push_back(o);
+        }
+        std::string path = Join(parentPath, name);
+        paths_.emplace(path, o); // the first object of a path wins
+        auto fail = [&](const std::string& what) {
+            err = Cat(file_, ": object \"", path, "\": ", what);
+            return false;
+        };
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!kObjectKeys.count(it.key())) return fail(Cat("unknown key \"", it.key(), "\""));
+
+        std::string e;
+        if (auto it = j.find("tag"); it != j.end()) {
+            if (!it->is_string()) return fail("tag: expected a string");
+            std::string tag = it->get<std::string>();
+            if (!world_.layers_.IsKnownTag(tag)) return fail(Cat("tag: \"", tag, "\" is not a declared tag"));
+            o->tag_ = tag;
+        }
+        if (auto it = j.find("layer"); it != j.end()) {
+            if (!it->is_string()) return fail("layer: expected a layer name");
+            std::string ln = it->get<std::string>();
+            int l = world_.layers_.NameToLayer(ln);
+            if (l < 0 && !world_.layers_.strict()) l = world_.layers_.AddLayer(ln);
+            if (l < 0) return fail(Cat("layer: \"", ln, "\" is not a declared layer"));
+            o->layer_ = l;
+        }
+        if (auto it = j.find("active"); it != j.end()) {
+            if (!ReadJson(*it, o->activeSelf_, e)) return fail("active: " + e);
+        }
+        if (auto it = j.find("position"); it != j.end()) {
+            if (!ReadJson(*it, o->transform_.localPosition_, e)) return fail("position: " + e);
+        }
+        if (auto it = j.find("rotation"); it != j.end()) {
+            if (!ReadJson(*it, o->transform_.localRotation_, e)) return fail("rotation: " + e);
+        }
+        if (auto it = j.find("scale"); it != j.end()) {
+            if (!ReadJson(*it, o->transform_.localScale_, e)) return fail("scale: " + e);
+        }
+        if (auto it = j.find("components"); it != j.end()) {
+            if (!it->is_array()) return fail("components: expected an array");
+            std::vector<Component*> overridden;
+            for (auto& cj : *it) {
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                    return fail("components: every entry needs a \"type\"");
+                std::string type = cj["type"].get<std::string>();
+                const TypeInfo* info = world_.registry_.Find(type);
+                if (!info || info->kind != TypeKind::Component || !info->createComponent)
+                    return fail(Cat("unknown component type \"", type, "\""));
+                Component* c = nullptr;
+                // On a template copy, an entry of a type the copy already has overrides that component.
+                for (auto& existing : o->components_)
+                    if (world_.registry_.TypeOf(*existing) == info &&
+                        std::find(overridden.begin(), overridden.end(), existing.get()) == overridden.end()) {
+                        c = existing.get();
+                        break;
+                    }
+                if (!c) {
+                    c = info->createComponent();
+                    c->go_ = o;
+                    o->components_.emplace_back(c);
+                    if (!o->isTemplate_) world_.RegisterComponent(c);
+                }
+                overridden.push_back(c);
+                pending_.push_back({c, info, &cj, path});
+            }
+        }
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) return fail("children: expected an array");
+            for (auto& ch : *it)
+                if (!Build(ch, &o->transform_, path, err)) return false;
+        }
+        return true;
+    }
+
+    // Second pass: fields, once every object of the file exists (references may point forward).
+    bool ReadFields(std::string& err) {
+        for (auto& p : pending_) {
+            for (auto it = p.json->begin(); it != p.json->end(); ++it) {
+                const std::string& key = it.key();
+                if (key == "type") continue;
+                std::string e;
+                if (key == "enabled") {
+                    if (!ReadJson(it.value(), p.component->enabled_, e)) return Fail(err, p, key, e);
+                    continue;
+                }
+                const FieldEntry* f = p.info->FindField(key);
+                if (!f) return Fail(err, p, key, "unknown field");
+                if (!f->field->Read(f->toOwner(p.info->self(p.component)), it.value(), *this, e))
+                    return Fail(err, p, key, e);
+            }
+        }
+        return true;
+    }
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+
+private:
+    struct Pending {
+        Component* component;
+        const TypeInfo* info;
+        const Json* json;
+        std::string path;
+    };
+    static std::string Join(const std::string& a, const std::string& b) { return a.empty() ? b : a + "/" + b; }
+    bool Fail(std::string& err, const Pending& p, const std::string& field, const std::string& what) {
+        err = Cat(file_, ": object \"", p.path, "\": ", p.info->name, ".", field, ": ", what);
+        return false;
+    }
+
+    World& world_;
+    std::string file_;
+    Scene* target_;
+    std::unordered_set<std::string>& building_;
+    std::vector<GameObject*> roots_;
+    std::unordered_map<std::string, GameObject*> paths_;
+    std::vector<Pending> pending_;
+};
+
+namespace {
+// Field readers of tuning records: they may point at other records and templates, not at scene objects.
+class AssetContext final : public ReadContext {
+public:
+    explicit AssetContext(World& w) : world_(w) {}
+    GameObject* ResolveObject(const Json& v, std::string& err) override {
+        if (v.is_null()) return nullptr;
+        if (v.is_object())
+            if (auto it = v.find("template"); it != v.end() && it->is_string()) {
+                GameObject* t = world_.GetTemplate(it->get<std::string>());
+                if (!t) err = "dangling reference: template \"" + it->get<std::string>() + "\"";
+                return t;
+            }
+        err = "a tuning record can only point at templates and other records";
+        return nullptr;
+    }
+    const Asset* ResolveAsset(const Json& v, const TypeInfo& expected, std::string& err) override {
+        if (v.is_null()) return nullptr;
+        if (v.is_object())
+            if (auto it = v.find("asset"); it != v.end() && it->is_string()) {
+                const Asset* a = world_.GetAsset(it->get<std::string>(), &expected);
+                if (!a) err = "dangling reference: " + expected.name + " \"" + it->get<std::string>() + "\"";
+                return a;
+            }
+        err = "expected a tuning record {\"asset\": \"name\"} or null";
+        return nullptr;
+    }
+    const TypeRegistry& registry() const override { return world_.registry(); }
+
+private:
+    World& world_;
+};
+
+} // namespace
+
+bool World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    if (inFrame_) {
+        log_.Warning(Cat("Scene \"", name, "\" loads at the end of this frame"));
+        LoadScene(name, mode);
+        return true;
+    }
+    std::string text, err;
+    std::string rel = "scenes/" + name + ".json";
+    if (!ReadContentFile(rel, text, err)) {
+        log_.Error(Cat("Scene \"", name, "\" not loaded: ", err));
+        return false;
+    }
+    return LoadSceneFromText(name, text, mode, contentDir_.empty() ? rel : contentDir_ + "/" + rel);
+}
+
+bool World::LoadSceneFromText(const std::string& name, const std::string& text, LoadSceneMode mode,
+                              const std::string& file) {
+    std::string where = file.empty() ? name : file;
+    Json j = Json::parse(text, nullptr, false, true);
+    auto refuse = [&](const std::string& why) {
+        log_.Error(Cat("Scene \"", name, "\" not loaded: ", why));
+        return false;
+    };
+    if (j.is_discarded()) return refuse(where + ": not valid JSON");
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+        return refuse(where + ": expected {\"objects\": [...]}");
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "objects" && it.key() != "name") return refuse(Cat(where, ": unknown key \"", it.key(), "\""));
+
+    auto staged = std::make_unique<Scene>();
+    staged->name = name;
+    staged->file = where;
+    SceneBuilder b(*this, where, staged.get(), buildingTemplates_);
+    std::string err;
+    bool ok = true;
+    for (auto& oj : j["objects"])
+        if (!b.Build(oj, nullptr, "", err)) {
+            ok = false;
+            break;
+        }
+    if (ok) ok = b.ReadFields(err);
+    if (!ok) {
+        // Nothing of the failed scene was started: free it quietly.
+        auto roots = staged->roots;
+        for (GameObject* r : roots) FreeTree(r);
+        return refuse(err);
+    }
+    CommitStagedScene(std::move(staged), mode);
+    return true;
+}
+
+GameObject* World::GetTemplate(const std::string& name) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+    std::string text, err;
+    std::string rel = "templates/" + name + ".json";
+    std::string where = contentDir_.empty() ? rel : contentDir_ + "/" + rel;
+    if (!ReadContentFile(rel, text, err)) {
+        log_.Error(Cat("Template \"", name, "\" not loaded: ", err));
+        return nullptr;
+    }
+    Json j = Json::parse(text, nullptr, false, true);
+    if (j.is_discarded() || !j.is_object()) {
+        log_.Error(Cat("Template \"", name, "\" not loaded: ", where, ": not a JSON object"));
+        return nullptr;
+    }
+    auto& building = buildingTemplates_;
+    building.insert(name);
+    SceneBuilder b(*this, where, TemplateScene(), building);
+    bool ok = b.Build(j, nullptr, "", err);
+    if (ok) {
+        templates_[name] = b.roots().front(); // visible to references from inside its own fields
+        ok = b.ReadFields(err);
+    }
+    building.erase(name);
+    if (!ok) {
+        templates_.erase(name);
+        for (GameObject* r : b.roots()) {
+            DetachFromScene(r);
+            FreeTree(r);
+        }
+        log_.Error(Cat("Template \"", name, "\" not loaded: ", err));
+        return nullptr;
+    }
+    return templates_[name];
+}
+
+const Asset* World::GetAsset(const std::string& name, const TypeInfo* expected) {
+    auto it = assets_.find(name);
+    if (it == assets_.end()) {
+        std::string text, err;
+        std::string rel = "assets/" + name + ".json";
+        std::string where = contentDir_.empty() ? rel : contentDir_ + "/" + rel;
+        auto fail = [&](const std::string& why) -> const Asset* {
+            log_.Error(Cat("Record \"", name, "\" not loaded: ", why));
+            return nullptr;
+        };
+        if (!ReadContentFile(rel, text, err)) return fail(err);
+        Json j = Json::parse(text, nullptr, false, true);
+        if (j.is_discarded() || !j.is_object() || !j.contains("type") || !j["type"].is_string())
+            return fail(where + ": expected {\"type\": \"RecordType\", ...}");
+        const TypeInfo* info = registry_.Find(j["type"].get<std::string>());
+        if (!info || info->kind != TypeKind::Asset) return fail(Cat(where, ": unknown record type ", j["type"]));
+        std::unique_ptr<Asset> a(info->createAsset());
+        a->assetName = name;
+        a->instanceId_ = nextInstanceId_++;
+        Json fields = j;
+        fields.erase("type");
+        AssetContext ctx(*this);
+        if (!ReadStruct(*info, info->self(a.get()), fields, ctx, err)) return fail(where + ": " + err);
+        it = assets_.emplace(name, std::move(a)).first;
+    }
+    if (expected && expected->isInstance && !expected->isInstance(it->second.get())) {
+        log_.Error(Cat("Record \"", name, "\" is not a ", expected->name));
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+} // namespace engine

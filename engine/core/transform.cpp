@@ -1,0 +1,153 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+float SafeInv(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+} // namespace
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+    Vector3 q = localPosition_ + localRotation_ * Vector3::Scale(localScale_, p);
+    return parent_ ? parent_->TransformPoint(q) : q;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 p) const {
+    Vector3 q = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Vector3 r = Quaternion::Inverse(localRotation_) * (q - localPosition_);
+    return {r.x * SafeInv(localScale_.x), r.y * SafeInv(localScale_.y), r.z * SafeInv(localScale_.z)};
+}
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+Quaternion Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+Vector3 Transform::lossyScale() const {
+    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+
+void Transform::SetRotation(Quaternion q) {
+    localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
+}
+
+void Transform::Translate(Vector3 d, Space space) {
+    SetPosition(position() + (space == Space::Self ? rotation() * d : d));
+}
+
+void Transform::Rotate(Vector3 eulerDeg, Space space) {
+    Quaternion r = Quaternion::Euler(eulerDeg);
+    if (space == Space::Self) localRotation_ = (localRotation_ * r).normalized();
+    else SetRotation(r * rotation());
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+    Vector3 d = target - position();
+    if (d.sqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(d, worldUp));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    // Refuse cycles: a transform cannot go below itself.
+    if (parent && (parent == this || parent->IsChildOf(this))) return;
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+
+    World& world = owner_->world();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    } else {
+        world.DetachFromScene(owner_);
+    }
+    parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(this);
+        world.SetSceneRecursive(owner_, parent->owner_->scene_);
+    } else {
+        Scene* target = owner_->scene_ && (owner_->scene_->templates || !owner_->scene_->loaded)
+                            ? owner_->scene_
+                            : world.EnsureActiveScene();
+        world.AttachToScene(owner_, target);
+    }
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
+        localScale_ = {ws.x * SafeInv(ps.x), ws.y * SafeInv(ps.y), ws.z * SafeInv(ps.z)};
+    }
+    world.RefreshActive(owner_);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) {
+        Scene* s = owner_->scene_;
+        if (!s) return 0;
+        auto it = std::find(s->roots.begin(), s->roots.end(), owner_);
+        return static_cast<int>(it - s->roots.begin());
+    }
+    auto& sib = parent_->children_;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto move = [index](auto& vec, auto* item) {
+        auto it = std::find(vec.begin(), vec.end(), item);
+        if (it == vec.end()) return;
+        vec.erase(it);
+        size_t i = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(vec.size())));
+        vec.insert(vec.begin() + static_cast<std::ptrdiff_t>(i), item);
+    };
+    if (parent_) move(parent_->children_, this);
+    else if (owner_->scene_) move(owner_->scene_->roots, owner_);
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(parent_ ? parent_->childCount() : 1 << 30);
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->owner_->name == part && !c->owner_->destroying()) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+void Transform::DetachChildren() {
+    auto kids = children_;
+    for (Transform* c : kids) c->SetParent(nullptr, true);
+}
+
+} // namespace engine

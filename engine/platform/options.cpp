@@ -1,0 +1,118 @@
+#include "engine/platform/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+template <class T>
+bool ParseNumber(std::string_view s, T& out) {
+    if constexpr (std::is_floating_point_v<T>) {
+        // from_chars for doubles is in g++ 11+.
+        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+    } else {
+        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    }
+}
+// Accepts "1/60" as well as "0.0166".
+bool ParseSeconds(std::string_view s, double& out) {
+    size_t slash = s.find('/');
+    if (slash == std::string_view::npos) return ParseNumber(s, out);
+    double a = 0, b = 0;
+    if (!ParseNumber(s.substr(0, slash), a) || !ParseNumber(s.substr(slash + 1), b) || b == 0) return false;
+    out = a / b;
+    return true;
+}
+} // namespace
+
+std::string RunOptionsHelp() {
+    return "usage: haultown [options]\n"
+           "  --headless          run without window, sound or GPU, on a fixed frame time\n"
+           "  --frames N          stop after N frames\n"
+           "  --seconds S         stop after S seconds of game time\n"
+           "  --dt T              frame time of a headless run (default 1/60; \"1/30\" works)\n"
+           "  --seed N            seed of the random source (default 1)\n"
+           "  --data-dir DIR      folder of the save file (default: the per-user data folder)\n"
+           "  --content DIR       folder of the game's content (default: the built-in one)\n"
+           "  --scene NAME        first scene (default: the boot scene)\n"
+           "  --bot               a bot plays the player's part\n"
+           "  --stages N          stop once N stages are over\n"
+           "  --quiet             no information lines on standard error\n";
+}
+
+bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& err) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        std::string_view value;
+        // Both "--frames 10" and "--frames=10".
+        if (size_t eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
+            value = a.substr(eq + 1);
+            a = a.substr(0, eq);
+        }
+        auto needValue = [&]() -> bool {
+            if (!value.empty()) return true;
+            if (i + 1 >= argc) {
+                err = std::string(a) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto bad = [&]() {
+            err = "bad value for " + std::string(a) + ": \"" + std::string(value) + "\"";
+            return false;
+        };
+        if (a == "--headless") out.headless = true;
+        else if (a == "--bot") out.bot = true;
+        else if (a == "--quiet") out.quiet = true;
+        else if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--frames") {
+            long long n = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, n) || n < 0) return bad();
+            out.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!needValue()) return false;
+            if (!ParseSeconds(value, s) || s < 0) return bad();
+            out.seconds = s;
+        } else if (a == "--dt") {
+            double s = 0;
+            if (!needValue()) return false;
+            if (!ParseSeconds(value, s) || s <= 0 || s > 1) return bad();
+            out.dt = s;
+        } else if (a == "--seed") {
+            unsigned long long n = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, n)) return bad();
+            out.seed = n;
+        } else if (a == "--stages") {
+            int n = 0;
+            if (!needValue()) return false;
+            if (!ParseNumber(value, n) || n < 0) return bad();
+            out.stages = n;
+        } else if (a == "--data-dir") {
+            if (!needValue()) return false;
+            out.dataDir = std::string(value);
+        } else if (a == "--content") {
+            if (!needValue()) return false;
+            out.contentDir = std::string(value);
+        } else if (a == "--scene") {
+            if (!needValue()) return false;
+            out.scene = std::string(value);
+        } else if (a.starts_with("--")) {
+            // Options of other facilities (for example --screenshot FILE) are kept for them.
+            out.extra.emplace_back(argv[i]);
+        } else {
+            err = "unexpected argument \"" + std::string(a) + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace engine

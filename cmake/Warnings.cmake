@@ -13,6 +13,11 @@ endif()
 # Adds a library from every source file of a folder (headers sit beside their sources).
 function(ht_add_folder_library name folder)
   file(GLOB _srcs CONFIGURE_DEPENDS "${folder}/*.cpp")
+  if(NOT _srcs)
+    # A facility whose folder is still empty: keep the target so that others can link it.
+    set(_srcs "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    file(WRITE "${_srcs}" "// ${folder} has no sources yet\n")
+  endif()
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ht_options)

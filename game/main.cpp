@@ -1,8 +1,8 @@
 // The game binary: plays the game, or runs it headless for tests, bots and benchmarks.
-#include <cstdio>
-
 #include "engine/platform/headless.h"
 #include "game/register.h"
+
+#include <cstdio>
 
 namespace {
 constexpr const char* kBootScene = "Boot";

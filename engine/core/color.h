@@ -1,7 +1,7 @@
 #pragma once
-#include <cstdint>
-
 #include "engine/core/vector.h"
+
+#include <cstdint>
 
 namespace engine {
 

@@ -19,13 +19,15 @@ void Component::SetEnabled(bool e) {
 
 RoutineHandle Component::StartCoroutine(Routine r) {
     if (!go_->activeInHierarchy() || destroying_) {
-        world().log().Warning(Cat("Coroutine couldn't be started because the game object '", go_->name,
-                                  "' is inactive!"));
+        world().log().Warning(
+            Cat("Coroutine couldn't be started because the game object '", go_->name, "' is inactive!"));
         return {};
     }
     return world().routines().Start(this, std::move(r));
 }
 
-void Component::StopAllCoroutines() { world().routines().StopAll(this); }
+void Component::StopAllCoroutines() {
+    world().routines().StopAll(this);
+}
 
 } // namespace engine

@@ -115,7 +115,8 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     auto walk = [&](auto& self, const GameObject& o) -> void {
         if (!includeInactive && !o.activeInHierarchy_ && !o.isTemplate_) return;
         o.GetComponents<T>(out);
-        for (Transform* ch : o.transform_.children()) self(self, ch->gameObject());
+        for (Transform* ch : o.transform_.children())
+            self(self, ch->gameObject());
     };
     walk(walk, *this);
     return out;

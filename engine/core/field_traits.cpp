@@ -1,25 +1,33 @@
 #include "engine/core/field_traits.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.h"
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
 namespace {
 std::string Got(const Json& v) {
     switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a bool";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::number_float: return "a fractional number";
-    default: return "a number";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a bool";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::number_float:
+        return "a fractional number";
+    default:
+        return "a number";
     }
 }
 
-bool ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, const char* what, std::string& err) {
+bool ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, const char* what,
+                std::string& err) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
         err = Cat("expected ", what, ", got ", Got(v));
         return false;
@@ -105,7 +113,8 @@ bool ReadJson(const Json& v, Quaternion& out, std::string& err) {
     float f[4];
     if (!ReadFloats(v, f, 3, 4, "Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w]", err))
         return false;
-    out = v.size() == 3 ? Quaternion::Euler(f[0], f[1], f[2]) : Quaternion{f[0], f[1], f[2], f[3]}.normalized();
+    out =
+        v.size() == 3 ? Quaternion::Euler(f[0], f[1], f[2]) : Quaternion{f[0], f[1], f[2], f[3]}.normalized();
     return true;
 }
 
@@ -117,8 +126,10 @@ bool ReadJson(const Json& v, Color& out, std::string& err) {
             bool ok = true;
             for (size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
-                if (hi < 0 || lo < 0) ok = false;
-                else c[i / 2] = hi * 16 + lo;
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    c[i / 2] = hi * 16 + lo;
             }
             if (ok) {
                 out = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
@@ -136,7 +147,8 @@ bool ReadJson(const Json& v, Color& out, std::string& err) {
 
 bool ReadEnumName(const Json& v, std::span<const char* const> names, int& index, std::string& err) {
     std::string members;
-    for (size_t i = 0; i < names.size(); ++i) members += (i ? ", " : "") + std::string(names[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+        members += (i ? ", " : "") + std::string(names[i]);
     if (!v.is_string()) {
         err = "expected one of " + members + " (by name), got " + Got(v);
         return false;
@@ -151,10 +163,18 @@ bool ReadEnumName(const Json& v, std::span<const char* const> names, int& index,
     return false;
 }
 
-bool JsonIsArray(const Json& v) { return v.is_array(); }
-bool JsonIsNull(const Json& v) { return v.is_null(); }
-size_t JsonSize(const Json& v) { return v.size(); }
-const Json& JsonAt(const Json& v, size_t i) { return v[i]; }
+bool JsonIsArray(const Json& v) {
+    return v.is_array();
+}
+bool JsonIsNull(const Json& v) {
+    return v.is_null();
+}
+size_t JsonSize(const Json& v) {
+    return v.size();
+}
+const Json& JsonAt(const Json& v, size_t i) {
+    return v[i];
+}
 
 bool JsonForEachMember(const Json& v, const std::function<bool(const std::string&, const Json&)>& f) {
     if (!v.is_object()) return false;

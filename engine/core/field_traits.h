@@ -1,11 +1,11 @@
 #pragma once
 // How each kind of public field is read from a scene file and copied with its object.
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "engine/core/component.h"
-#include "engine/core/reflect.h"
 
 namespace engine {
 
@@ -63,7 +63,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(const Json& v, E& out, ReadContext&, std::string& err) {
         auto entries = EnumEntries(E{});
         std::vector<const char*> names;
-        for (auto& e : entries) names.push_back(e.name);
+        for (auto& e : entries)
+            names.push_back(e.name);
         int index = 0;
         if (!ReadEnumName(v, names, index, err)) return false;
         out = entries[static_cast<size_t>(index)].value;
@@ -95,7 +96,8 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
             return true;
         }
         Component* c = FindComponentFor(
-            *o, v, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, ctx.registry(), err);
+            *o, v, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, ctx.registry(),
+            err);
         if (!c) {
             if (err.empty()) err = "the object has no " + ctx.registry().template NameOf<T>() + " component";
             return false;
@@ -143,26 +145,31 @@ struct FieldTraits<std::vector<V>> {
     }
     static void Copy(const std::vector<V>& src, std::vector<V>& dst, const CopyMap& map) {
         dst.resize(src.size());
-        for (size_t i = 0; i < src.size(); ++i) FieldTraits<V>::Copy(src[i], dst[i], map);
+        for (size_t i = 0; i < src.size(); ++i)
+            FieldTraits<V>::Copy(src[i], dst[i], map);
     }
 };
 
 // Plain records with a static Reflect(TypeBuilder<V>&), registered with AddStruct.
 template <class V>
-struct FieldTraits<V, std::enable_if_t<std::is_class_v<V> && !std::is_base_of_v<Object, V> &&
-                                       requires(TypeBuilder<V>& b) { V::Reflect(b); }>> {
-    static bool Read(const Json& v, V& out, ReadContext& ctx, std::string& err) {
-        const TypeInfo* info = ctx.registry().template Find<V>();
-        if (!info) {
-            err = "record type is not registered";
-            return false;
-        }
-        return ReadStruct(*info, &out, v, ctx, err);
-    }
-    static void Copy(const V& src, V& dst, const CopyMap& map) {
-        if (const TypeInfo* info = map.registry().template Find<V>()) info->CopyFields(&src, &dst, map);
-        else dst = src;
-    }
-};
+    struct FieldTraits < V,
+    std::enable_if_t < std::is_class_v<V> && !std::is_base_of_v<Object, V> && requires(TypeBuilder<V> & b) {
+    V::Reflect(b);
+} >> {static bool Read(const Json& v, V& out, ReadContext& ctx,
+                       std::string& err){const TypeInfo* info = ctx.registry().template Find<V>();
+if (!info) {
+    err = "record type is not registered";
+    return false;
+}
+return ReadStruct(*info, &out, v, ctx, err);
+} // namespace engine
+static void Copy(const V& src, V& dst, const CopyMap& map) {
+    if (const TypeInfo* info = map.registry().template Find<V>())
+        info->CopyFields(&src, &dst, map);
+    else
+        dst = src;
+}
+}
+;
 
 } // namespace engine

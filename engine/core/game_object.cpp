@@ -5,7 +5,8 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string name_) : name(std::move(name_)), world_(&world), transform_(this) {}
+GameObject::GameObject(World& world, std::string name_)
+    : name(std::move(name_)), world_(&world), transform_(this) {}
 
 GameObject::~GameObject() = default;
 

@@ -1,11 +1,11 @@
 #pragma once
 // Scene objects: name, tag, layer, active flags, a transform and components.
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/core/object.h"
-#include "engine/core/transform.h"
 
 namespace engine {
 

@@ -44,7 +44,8 @@ unsigned LayerTable::GetMask(std::initializer_list<std::string_view> names) cons
 }
 
 void LayerTable::DeclareTags(const std::vector<std::string>& tags) {
-    for (auto& t : tags) tags_.insert(t);
+    for (auto& t : tags)
+        tags_.insert(t);
     strict_ = true;
 }
 

@@ -54,10 +54,7 @@ public:
         o.t_ = nullptr;
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) {
-        Set(o.get());
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) { Set(o.get()); }
     ~Ref() { Release(); }
     Ref& operator=(const Ref& o) {
         if (this != &o) {
@@ -101,8 +98,10 @@ private:
         if (!p) return;
         p_ = p;
         t_ = p->lifeToken();
-        if (t_) ++t_->refs;
-        else p_ = nullptr;
+        if (t_)
+            ++t_->refs;
+        else
+            p_ = nullptr;
     }
     void Release() {
         if (t_ && --t_->refs == 0) delete t_;

@@ -1,8 +1,8 @@
 #pragma once
+#include "engine/core/quaternion.h"
+
 #include <cstdint>
 #include <random>
-
-#include "engine/core/quaternion.h"
 
 namespace engine {
 

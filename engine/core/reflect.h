@@ -7,20 +7,19 @@
 //   }
 //
 // and the game adds it to the registry with registry.AddComponent<CharacterStats>("CharacterStats").
+#include "engine/core/color.h"
+#include "engine/core/object.h"
+#include "engine/core/quaternion.h"
+
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "engine/core/color.h"
-#include "engine/core/object.h"
-#include "engine/core/quaternion.h"
 
 namespace engine {
 
@@ -113,7 +112,8 @@ struct TypeInfo {
         CopyFields(self(const_cast<Object*>(src)), self(dst), map);
     }
     void CopyFields(const void* src, void* dst, const CopyMap& map) const {
-        for (auto& f : fields) f.field->Copy(f.toOwner(const_cast<void*>(src)), f.toOwner(dst), map);
+        for (auto& f : fields)
+            f.field->Copy(f.toOwner(const_cast<void*>(src)), f.toOwner(dst), map);
     }
 };
 
@@ -209,7 +209,7 @@ private:
         byName_[name] = info.get();
         byType_[info->type] = info.get();
         types_.push_back(std::move(info));
-        if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+        if constexpr (requires(TypeBuilder<T> & b) { T::Reflect(b); }) {
             TypeBuilder<T> b(ref, *this);
             T::Reflect(b);
         }
@@ -228,8 +228,9 @@ TypeBuilder<T>& TypeBuilder<T>::Base() {
     if (!base) return *this; // an unregistered base has nothing to take over
     for (const FieldEntry& f : base->fields) {
         // The base's adjustment expects a B*: convert the T* first.
-        info_.fields.push_back(
-            {f.field, [up = f.toOwner](void* p) -> void* { return up(static_cast<B*>(static_cast<T*>(p))); }});
+        info_.fields.push_back({f.field, [up = f.toOwner](void* p) -> void* {
+                                    return up(static_cast<B*>(static_cast<T*>(p)));
+                                }});
     }
     return *this;
 }

@@ -1,9 +1,9 @@
 #include "engine/core/routine.h"
 
-#include <algorithm>
-
 #include "engine/core/component.h"
 #include "engine/core/world.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -111,19 +111,23 @@ void RoutineScheduler::StopAll(Component* owner) {
     std::vector<std::shared_ptr<RoutineTask>> mine;
     for (auto& t : tasks_)
         if (t->owner == owner) mine.push_back(t);
-    for (auto& t : mine) Stop(t);
+    for (auto& t : mine)
+        Stop(t);
 }
 
 bool RoutineScheduler::Due(const RoutineTask& t) const {
     long long frame = world_.frameCount();
     if (frame <= t.waitFrame) return false;
     switch (t.wait) {
-    case WaitKind::NextFrame: return true;
+    case WaitKind::NextFrame:
+        return true;
     case WaitKind::Seconds:
         // A small tolerance keeps sums of frame times (1/60 thirty times) from missing their frame.
         return world_.time() - t.waitStart >= t.waitSeconds - 1e-6;
-    case WaitKind::Until: return t.condition && t.condition();
-    case WaitKind::None: return false;
+    case WaitKind::Until:
+        return t.condition && t.condition();
+    case WaitKind::None:
+        return false;
     }
     return false;
 }

@@ -11,18 +11,18 @@
 //                 for a template's own root), {"ref": "...", "component": "Type"}, {"template": "Name"},
 //                 {"asset": "folder/name"}, or null.
 // A tuning record (content/assets/NAME.json): {"type": "UnitStats", "field": value, ...}
+#include "engine/core/field_traits.h"
+#include "engine/core/world.h"
+
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/core/field_traits.h"
-#include "engine/core/world.h"
-
 namespace engine {
 
 namespace {
-const std::unordered_set<std::string> kObjectKeys = {"name",  "tag",        "layer",    "active",  "position",
-                                                     "rotation", "scale",   "template", "components", "children"};
+const std::unordered_set<std::string> kObjectKeys = {
+    "name", "tag", "layer", "active", "position", "rotation", "scale", "template", "components", "children"};
 }
 
 class SceneBuilder final : public ReadContext {
@@ -92,8 +92,8 @@ public:
             }
             GameObject* t = tname.empty() ? nullptr : world_.GetTemplate(tname);
             if (!t) {
-                err = Cat(file_, ": object \"", Join(parentPath, name), "\": template: dangling reference to \"",
-                          tname, "\"");
+                err = Cat(file_, ": object \"", Join(parentPath, name),
+                          "\": template: dangling reference to \"", tname, "\"");
                 return false;
             }
             CopyMap map(world_.registry_);
@@ -216,7 +216,9 @@ private:
         const Json* json;
         std::string path;
     };
-    static std::string Join(const std::string& a, const std::string& b) { return a.empty() ? b : a + "/" + b; }
+    static std::string Join(const std::string& a, const std::string& b) {
+        return a.empty() ? b : a + "/" + b;
+    }
     bool Fail(std::string& err, const Pending& p, const std::string& field, const std::string& what) {
         err = Cat(file_, ": object \"", p.path, "\": ", p.info->name, ".", field, ": ", what);
         return false;
@@ -293,7 +295,8 @@ bool World::LoadSceneFromText(const std::string& name, const std::string& text, 
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return refuse(where + ": expected {\"objects\": [...]}");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "objects" && it.key() != "name") return refuse(Cat(where, ": unknown key \"", it.key(), "\""));
+        if (it.key() != "objects" && it.key() != "name")
+            return refuse(Cat(where, ": unknown key \"", it.key(), "\""));
 
     auto staged = std::make_unique<Scene>();
     staged->name = name;
@@ -310,7 +313,8 @@ bool World::LoadSceneFromText(const std::string& name, const std::string& text, 
     if (!ok) {
         // Nothing of the failed scene was started: free it quietly.
         auto roots = staged->roots;
-        for (GameObject* r : roots) FreeTree(r);
+        for (GameObject* r : roots)
+            FreeTree(r);
         return refuse(err);
     }
     CommitStagedScene(std::move(staged), mode);
@@ -367,7 +371,8 @@ const Asset* World::GetAsset(const std::string& name, const TypeInfo* expected) 
         if (j.is_discarded() || !j.is_object() || !j.contains("type") || !j["type"].is_string())
             return fail(where + ": expected {\"type\": \"RecordType\", ...}");
         const TypeInfo* info = registry_.Find(j["type"].get<std::string>());
-        if (!info || info->kind != TypeKind::Asset) return fail(Cat(where, ": unknown record type ", j["type"]));
+        if (!info || info->kind != TypeKind::Asset)
+            return fail(Cat(where, ": unknown record type ", j["type"]));
         std::unique_ptr<Asset> a(info->createAsset());
         a->assetName = name;
         a->instanceId_ = nextInstanceId_++;

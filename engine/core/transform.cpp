@@ -1,14 +1,16 @@
 #include "engine/core/transform.h"
 
-#include <algorithm>
-
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+
+#include <algorithm>
 
 namespace engine {
 
 namespace {
-float SafeInv(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+float SafeInv(float v) {
+    return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v;
+}
 } // namespace
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
@@ -22,7 +24,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     return {r.x * SafeInv(localScale_.x), r.y * SafeInv(localScale_.y), r.z * SafeInv(localScale_.z)};
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 Quaternion Transform::rotation() const {
     return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
@@ -32,7 +36,9 @@ Vector3 Transform::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
 
 void Transform::SetRotation(Quaternion q) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
@@ -44,8 +50,10 @@ void Transform::Translate(Vector3 d, Space space) {
 
 void Transform::Rotate(Vector3 eulerDeg, Space space) {
     Quaternion r = Quaternion::Euler(eulerDeg);
-    if (space == Space::Self) localRotation_ = (localRotation_ * r).normalized();
-    else SetRotation(r * rotation());
+    if (space == Space::Self)
+        localRotation_ = (localRotation_ * r).normalized();
+    else
+        SetRotation(r * rotation());
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {
@@ -107,8 +115,10 @@ void Transform::SetSiblingIndex(int index) {
         size_t i = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(vec.size())));
         vec.insert(vec.begin() + static_cast<std::ptrdiff_t>(i), item);
     };
-    if (parent_) move(parent_->children_, this);
-    else if (owner_->scene_) move(owner_->scene_->roots, owner_);
+    if (parent_)
+        move(parent_->children_, this);
+    else if (owner_->scene_)
+        move(owner_->scene_->roots, owner_);
 }
 
 void Transform::SetAsLastSibling() {
@@ -117,7 +127,8 @@ void Transform::SetAsLastSibling() {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
@@ -147,7 +158,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 void Transform::DetachChildren() {
     auto kids = children_;
-    for (Transform* c : kids) c->SetParent(nullptr, true);
+    for (Transform* c : kids)
+        c->SetParent(nullptr, true);
 }
 
 } // namespace engine

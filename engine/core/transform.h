@@ -1,9 +1,9 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent, and the hierarchy.
+#include "engine/core/quaternion.h"
+
 #include <string_view>
 #include <vector>
-
-#include "engine/core/quaternion.h"
 
 namespace engine {
 
@@ -55,7 +55,9 @@ public:
     void Rotate(Vector3 eulerDeg, Space space = Space::Self);
     // Turns the forward axis at the target point with worldUp as up.
     void LookAt(Vector3 target, Vector3 worldUp = Vector3::up());
-    void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
+    void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) {
+        LookAt(target.position(), worldUp);
+    }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }

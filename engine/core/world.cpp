@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace engine {
 
-World::World(const TypeRegistry& registry, uint64_t seed) : registry_(registry), random_(seed), routines_(*this) {}
+World::World(const TypeRegistry& registry, uint64_t seed)
+    : registry_(registry), random_(seed), routines_(*this) {}
 
 World::~World() {
     // Tear everything down without running game steps: the process or the test is over.
-    for (auto& s : scenes_) s->roots.clear();
+    for (auto& s : scenes_)
+        s->roots.clear();
     for (GameObject* o : objects_) {
-        for (auto& c : o->components_) c->Kill();
+        for (auto& c : o->components_)
+            c->Kill();
         o->components_.clear();
         delete o;
     }
@@ -198,7 +200,8 @@ void World::SetSceneRecursive(GameObject* o, Scene* s) {
         }
     }
     o->scene_ = s;
-    for (Transform* ch : o->transform_.children_) SetSceneRecursive(&ch->gameObject(), s);
+    for (Transform* ch : o->transform_.children_)
+        SetSceneRecursive(&ch->gameObject(), s);
 }
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
@@ -247,8 +250,10 @@ bool World::ParentActive(const GameObject* o) const {
 void World::RefreshActive(GameObject* o) {
     bool should = o->activeSelf_ && ParentActive(o) && !o->isTemplate_;
     if (should == o->activeInHierarchy_) return;
-    if (should) Activate(o);
-    else Deactivate(o);
+    if (should)
+        Activate(o);
+    else
+        Deactivate(o);
 }
 
 void World::AwakeAndEnable(Component* c) {
@@ -349,7 +354,8 @@ void World::DestroyTreeNow(GameObject* o) {
     std::vector<GameObject*> tree;
     auto collect = [&](auto& self, GameObject* g) -> void {
         tree.push_back(g);
-        for (Transform* ch : g->transform_.children_) self(self, ch->owner_);
+        for (Transform* ch : g->transform_.children_)
+            self(self, ch->owner_);
     };
     collect(collect, o);
     for (GameObject* g : tree) {
@@ -373,7 +379,8 @@ void World::DestroyTreeNow(GameObject* o) {
 }
 
 void World::FreeTree(GameObject* o) {
-    for (Transform* ch : o->transform_.children_) FreeTree(ch->owner_);
+    for (Transform* ch : o->transform_.children_)
+        FreeTree(ch->owner_);
     o->transform_.children_.clear();
     for (auto& c : o->components_) {
         if (c->worldIndex_ != SIZE_MAX) {
@@ -560,7 +567,9 @@ Scene* World::GetSceneByName(std::string_view name) const {
     return nullptr;
 }
 
-void World::LoadScene(const std::string& name, LoadSceneMode mode) { pendingLoads_.emplace_back(name, mode); }
+void World::LoadScene(const std::string& name, LoadSceneMode mode) {
+    pendingLoads_.emplace_back(name, mode);
+}
 
 void World::UnloadScene(Scene* s) {
     auto roots = s->roots;
@@ -581,19 +590,23 @@ bool World::CommitStagedScene(std::unique_ptr<Scene> staged, LoadSceneMode mode)
         std::vector<Scene*> old;
         for (auto& s : scenes_)
             if (s->loaded && !s->persistent && !s->templates) old.push_back(s.get());
-        for (Scene* s : old) UnloadScene(s);
+        for (Scene* s : old)
+            UnloadScene(s);
         FlushDestroyed();
-        for (Scene* s : old) RemoveScene(s);
+        for (Scene* s : old)
+            RemoveScene(s);
     }
     Scene* s = staged.get();
     s->handle = nextSceneHandle_++;
     // Keep the special scenes at the end so that look-ups see scenes in load order first.
-    auto pos = std::find_if(scenes_.begin(), scenes_.end(), [](auto& p) { return p->persistent || p->templates; });
+    auto pos =
+        std::find_if(scenes_.begin(), scenes_.end(), [](auto& p) { return p->persistent || p->templates; });
     scenes_.insert(pos, std::move(staged));
     if (mode == LoadSceneMode::Single || !activeScene_) activeScene_ = s;
     s->loaded = true;
     auto roots = s->roots;
-    for (GameObject* r : roots) RefreshActive(r);
+    for (GameObject* r : roots)
+        RefreshActive(r);
     return true;
 }
 

@@ -1,6 +1,13 @@
 #pragma once
 // The world: every scene object, the loaded scenes, the frame loop, time, the random source and the log.
 // There is one per running game (tests make as many as they like).
+#include "engine/core/component.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/reflect.h"
+#include "engine/core/routine.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,13 +15,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include "engine/core/component.h"
-#include "engine/core/layers.h"
-#include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/core/reflect.h"
-#include "engine/core/routine.h"
 
 namespace engine {
 
@@ -74,7 +74,8 @@ public:
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
     // A deep copy of original and everything below it; references inside the tree point into the copy.
     // The copy keeps original's active flag; under parent (or at the top of the active scene).
-    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                            bool worldPositionStays = false);
     GameObject* Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                             Transform* parent = nullptr);
     // Destruction happens at the end of the frame.

@@ -1,15 +1,15 @@
 #pragma once
 // Runs a world on a fixed frame time with no window, sound or GPU, and sums the run up in one JSON line.
-#include <string>
-
 #include "engine/core/world.h"
 #include "engine/platform/options.h"
+
+#include <string>
 
 namespace engine {
 
 struct RunSummary {
     long long frames = 0;
-    double seconds = 0;   // simulated
+    double seconds = 0; // simulated
     double wallMs = 0;
     long peakRssKb = 0;
     std::vector<std::string> scenes;

@@ -66,10 +66,14 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
             err = "bad value for " + std::string(a) + ": \"" + std::string(value) + "\"";
             return false;
         };
-        if (a == "--headless") out.headless = true;
-        else if (a == "--bot") out.bot = true;
-        else if (a == "--quiet") out.quiet = true;
-        else if (a == "--help" || a == "-h") out.help = true;
+        if (a == "--headless")
+            out.headless = true;
+        else if (a == "--bot")
+            out.bot = true;
+        else if (a == "--quiet")
+            out.quiet = true;
+        else if (a == "--help" || a == "-h")
+            out.help = true;
         else if (a == "--frames") {
             long long n = 0;
             if (!needValue()) return false;
@@ -105,8 +109,11 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
             if (!needValue()) return false;
             out.scene = std::string(value);
         } else if (a.starts_with("--")) {
-            // Options of other facilities (for example --screenshot FILE) are kept for them.
+            // Options of other facilities (for example --screenshot FILE) are kept for them, with their
+            // value.
             out.extra.emplace_back(argv[i]);
+            if (value.empty() && i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--")
+                out.extra.emplace_back(argv[++i]);
         } else {
             err = "unexpected argument \"" + std::string(a) + "\"";
             return false;

@@ -9,18 +9,18 @@ namespace engine {
 
 struct RunOptions {
     bool headless = false;
-    std::optional<long long> frames;  // stop after this many frames
-    std::optional<double> seconds;    // or after this much game time
-    double dt = 1.0 / 60.0;           // fixed frame time of the headless run
+    std::optional<long long> frames; // stop after this many frames
+    std::optional<double> seconds;   // or after this much game time
+    double dt = 1.0 / 60.0;          // fixed frame time of the headless run
     uint64_t seed = 1;
-    std::string dataDir;              // empty: the platform's per-application folder
-    std::string contentDir;           // empty: the built-in content folder
-    std::string scene;                // first scene; empty: the boot scene
+    std::string dataDir;    // empty: the platform's per-application folder
+    std::string contentDir; // empty: the built-in content folder
+    std::string scene;      // first scene; empty: the boot scene
     bool bot = false;
-    std::optional<int> stages;        // stop once this many stages are over (bot runs)
-    bool quiet = false;               // no information lines on standard error
+    std::optional<int> stages; // stop once this many stages are over (bot runs)
+    bool quiet = false;        // no information lines on standard error
     bool help = false;
-    std::vector<std::string> extra;   // options of later facilities, passed through
+    std::vector<std::string> extra; // options of later facilities, passed through
 };
 
 // Parses argv; false with err set on a malformed option.

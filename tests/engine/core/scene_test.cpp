@@ -1,0 +1,160 @@
+#include "fixtures.h"
+
+using namespace coretest;
+
+using Scenes = WorldTest;
+
+TEST_F(Scenes, FieldsOfEveryKindAreSetByName) {
+    ASSERT_TRUE(world.LoadSceneNow("Town")) << Errors();
+    GameObject* player = world.Find("Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->tag(), "Player");
+    EXPECT_EQ(world.layers().LayerToName(player->layer()), "Unit");
+    EXPECT_TRUE(player->transform().position() == (Vector3{1, 2, 3}));
+    auto* e = player->GetComponent<Everything>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->count, 7);
+    EXPECT_FLOAT_EQ(e->ratio, 0.5f);
+    EXPECT_TRUE(e->flag);
+    EXPECT_EQ(e->text, "안녕 트럭");
+    EXPECT_EQ(e->mood, Mood::Angry);
+    EXPECT_TRUE(e->offset == (Vector3{0, 11, -9}));
+    EXPECT_TRUE(e->size == (Vector2{2, 3}));
+    EXPECT_TRUE(e->tint == Color::Hex(0x3DBE6A));
+    EXPECT_TRUE(e->turn == Quaternion::Euler(0, 180, 0));
+    EXPECT_EQ(e->target.get(), world.Find("Trucks/Red"));
+    ASSERT_TRUE(e->probe);
+    EXPECT_EQ(e->probe->label, "bay");
+    ASSERT_TRUE(e->prefab);
+    EXPECT_EQ(e->prefab->name, "Coin");
+    EXPECT_EQ(world.Find("Coin"), nullptr); // templates are not part of the running game
+    ASSERT_NE(e->tuning, nullptr);
+    EXPECT_FLOAT_EQ(e->tuning->speed, 7.5f);
+    EXPECT_EQ(e->tuning, world.GetAsset<Tuning>("tuning/fast")); // one shared record
+    EXPECT_EQ(e->numbers, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(e->points.size(), 3u);
+    EXPECT_FALSE(e->points[1]);
+    EXPECT_EQ(e->points[2].get(), player);
+    ASSERT_EQ(e->slots.size(), 1u);
+    EXPECT_EQ(e->slots[0].title, "coupe");
+    EXPECT_EQ(e->slots[0].price, 500);
+    EXPECT_EQ(e->slots[0].prefab.get(), e->prefab.get());
+
+    // Base-class fields and the enabled flag.
+    auto* run = world.Find("Runner")->GetComponent<Runner>();
+    EXPECT_FLOAT_EQ(run->speed, 4);
+    EXPECT_EQ(run->stamina, 9);
+    EXPECT_FALSE(run->enabled());
+}
+
+TEST_F(Scenes, TemplateInstancesTakeOverridesAndPointIntoThemselves) {
+    ASSERT_TRUE(world.LoadSceneNow("Town")) << Errors();
+    GameObject* coin = world.Find("Coin A");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->tag(), "Money");
+    EXPECT_TRUE(coin->transform().position() == (Vector3{5, 0, 0}));
+    EXPECT_EQ(coin->GetComponent<Probe>()->label, "override");
+    EXPECT_EQ(coin->components().size(), 2u); // overridden, not added
+    auto* e = coin->GetComponent<Everything>();
+    EXPECT_EQ(e->target.get(), world.Find("Coin A/Sparkle"));
+    EXPECT_EQ(e->probe.get(), coin->GetComponent<Probe>());
+}
+
+TEST_F(Scenes, ReplaceAddAndSurvive) {
+    ASSERT_TRUE(world.LoadSceneNow("Town"));
+    ASSERT_TRUE(world.LoadSceneNow("Extra", LoadSceneMode::Additive));
+    EXPECT_EQ(world.loadedSceneNames(), (std::vector<std::string>{"Town", "Extra"}));
+    EXPECT_EQ(world.activeScene()->name, "Town");
+
+    GameObject* keeper = world.CreateGameObject("Keeper");
+    world.DontDestroyOnLoad(keeper);
+    Ref<GameObject> player = world.Find("Player");
+    Ref<GameObject> extra = world.Find("Extra");
+
+    // A load asked for during a frame happens at its end.
+    struct Loader : Component {
+        void Update() override {
+            if (world().frameCount() == 1) world().LoadScene("Extra");
+        }
+    };
+    world.Find("Runner")->AddComponent<Loader>();
+    world.Step(0.1f);
+    EXPECT_FALSE(player);
+    EXPECT_FALSE(extra);
+    EXPECT_EQ(world.loadedSceneNames(), std::vector<std::string>{"Extra"});
+    ASSERT_NE(world.Find("Keeper"), nullptr);
+    EXPECT_NE(world.Find("Extra"), nullptr);
+    EXPECT_EQ(world.Find("Keeper")->scene()->name, "DontDestroyOnLoad");
+}
+
+TEST_F(Scenes, ContentErrorsNameFileObjectAndFieldAndLoadNothing) {
+    ASSERT_TRUE(world.LoadSceneNow("Extra"));
+    struct Case {
+        const char* text;
+        const char* expect; // a piece of the error line
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "object \"A\": unknown component type \"Nope\""},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "lable": "x"}]}]}]})",
+         "object \"A/B\": Probe.lable: unknown field"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": "seven"}]}]})",
+         "object \"A\": Everything.count: expected an integer, got a string"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": 1.5}]}]})",
+         "Everything.count: expected an integer"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "mood": "Happy"}]}]})",
+         "Everything.mood: \"Happy\" is not one of Calm, Angry, Sleepy"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "target": {"ref": "Ghost"}}]}]})",
+         "Everything.target: dangling reference: no object \"Ghost\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "probe": {"ref": "A"}}]}]})",
+         "Everything.probe: the object has no Probe component"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "prefab": {"template": "Missing"}}]}]})",
+         "Everything.prefab: dangling reference: template \"Missing\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "tuning": {"asset": "../../etc/passwd"}}]}]})",
+         "Everything.tuning: dangling reference"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "offset": [1, 2]}]}]})",
+         "Everything.offset: expected [x, y, z]"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "slots": [{"price": "free"}]}]}]})",
+         "Everything.slots: element 0: Slot.price: expected an integer"},
+        {R"({"objects": [{"name": "A", "tag": "Nobody"}]})",
+         "object \"A\": tag: \"Nobody\" is not a declared tag"},
+        {R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "layer: \"Nowhere\" is not a declared layer"},
+        {R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", "object \"A\": unknown key \"positon\""},
+        {R"({"objects": [{"name": "A", "template": "Absent"}]})",
+         "template: dangling reference to \"Absent\""},
+        {R"({"objects": [ {"name": "A" ]})", "not valid JSON"},
+        {R"([1, 2, 3])", "expected {\"objects\": [...]}"},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        EXPECT_FALSE(world.LoadSceneFromText("Broken", c.text, LoadSceneMode::Single, "broken.json"))
+            << c.text;
+        std::string err = Errors();
+        EXPECT_NE(err.find("broken.json"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << "want: " << c.expect << "\ngot: " << err;
+        // The scene already loaded stays as it was and nothing of the broken one exists.
+        EXPECT_EQ(world.loadedSceneNames(), std::vector<std::string>{"Extra"});
+        EXPECT_EQ(world.Find("A"), nullptr);
+    }
+    EXPECT_FALSE(world.LoadSceneNow("../scenes/Extra"));
+    EXPECT_FALSE(world.LoadSceneNow("DoesNotExist"));
+}
+
+TEST_F(Scenes, ObjectsOfALoadedSceneAwakeAfterEveryFieldIsSet) {
+    struct Reader : Component {
+        Ref<GameObject> other;
+        std::string seen;
+        void Awake() override { seen = other ? other->name : "none"; }
+        static void Reflect(TypeBuilder<Reader>& t) { t.Field("other", &Reader::other); }
+    };
+    TypeRegistry reg;
+    RegisterTestTypes(reg);
+    reg.AddComponent<Reader>("Reader");
+    World w(reg);
+    w.log().SetSink([](LogLevel, std::string_view) {});
+    ASSERT_TRUE(w.LoadSceneFromText("S", R"({"objects": [
+        {"name": "First", "components": [{"type": "Reader", "other": {"ref": "Second"}}]},
+        {"name": "Second"}]})",
+                                    LoadSceneMode::Single));
+    EXPECT_EQ(w.Find("First")->GetComponent<Reader>()->seen, "Second"); // forward references work
+}

@@ -69,7 +69,7 @@ RunSummary RunHeadless(World& world, const RunOptions& opts, const std::function
 std::string SummaryJson(const RunSummary& s) {
     nlohmann::ordered_json j;
     j["frames"] = s.frames;
-    j["seconds"] = std::round(s.seconds * 1e6) / 1e6;
+    j["seconds"] = std::round(s.seconds * 1e4) / 1e4;
     j["wall_ms"] = std::round(s.wallMs * 1000) / 1000;
     j["peak_rss_kb"] = s.peakRssKb;
     j["scenes"] = s.scenes;

@@ -1,42 +1,64 @@
-// The game binary: plays the game, or runs it headless for tests, bots and benchmarks.
+// The game binary: plays the game, runs it headless for tests, bots and benchmarks, or edits save files.
 #include "engine/platform/headless.h"
-#include "game/register.h"
+#include "engine/platform/shell_options.h"
+#include "engine/platform/window_shell.h"
+#include "game/flow/save_tool.h"
+#include "game/session.h"
 
 #include <cstdio>
-
-namespace {
-constexpr const char* kBootScene = "Boot";
-}
+#include <iostream>
+#include <vector>
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "save") {
+        std::vector<std::string> args(argv + 2, argv + argc);
+        return game::RunSaveTool(args, std::cout, std::cerr);
+    }
+    // "--screenshot FILE" and "--at-frame N" become "--screenshot=FILE", so that they reach the shell.
+    std::vector<std::string> joined = engine::JoinShellArgs(argc, argv);
+    std::vector<const char*> args;
+    for (const std::string& a : joined)
+        args.push_back(a.c_str());
     engine::RunOptions opts;
     std::string err;
-    if (!engine::ParseRunOptions(argc, argv, opts, err)) {
+    if (!engine::ParseRunOptions(static_cast<int>(args.size()), args.data(), opts, err)) {
         std::fprintf(stderr, "haultown: %s\n%s", err.c_str(), engine::RunOptionsHelp().c_str());
         return 2;
     }
     if (opts.help) {
         std::fputs(engine::RunOptionsHelp().c_str(), stdout);
+        std::fputs(engine::ShellOptionsHelp().c_str(), stdout);
         return 0;
     }
     if (!opts.headless) {
-        // The window shell is not there yet: play headless and say so.
-        std::fprintf(stderr, "haultown: no window shell in this build yet; running headless\n");
-        opts.headless = true;
+        // In a window: the renderer, UI, touch input and sound go on the world before the first scene.
+        engine::ShellOptions shell;
+        if (!engine::ParseShellOptions(opts.extra, shell, err)) {
+            std::fprintf(stderr, "haultown: %s\n%s", err.c_str(), engine::ShellOptionsHelp().c_str());
+            return 2;
+        }
+        game::GameSession session;
+        if (!session.Configure(opts, argv[0], err)) {
+            std::fprintf(stderr, "haultown: %s\n", err.c_str());
+            return 2;
+        }
+        engine::WindowShell window;
+        if (!window.Open(session.world(), opts, shell, err)) {
+            std::fprintf(stderr, "haultown: %s\n", err.c_str());
+            return 1;
+        }
+        if (!session.LoadFirstScene())
+            std::fprintf(stderr, "haultown: the first scene could not be loaded\n");
+        return window.Run();
     }
 
-    engine::TypeRegistry registry;
-    game::RegisterGameTypes(registry);
-    engine::World world(registry, opts.seed);
-    world.log().SetQuiet(opts.quiet);
-    world.SetContentDir(engine::ResolveContentDir(opts, argv[0], HT_CONTENT_DIR));
-    world.SetDataDir(engine::ResolveDataDir(opts));
-
-    const std::string first = opts.scene.empty() ? kBootScene : opts.scene;
-    if (!world.LoadSceneNow(first)) {
-        std::fprintf(stderr, "haultown: the first scene \"%s\" could not be loaded\n", first.c_str());
+    game::GameSession session;
+    if (!session.Configure(opts, argv[0], err)) {
+        std::fprintf(stderr, "haultown: %s\n", err.c_str());
+        return 2;
     }
-    engine::RunSummary summary = engine::RunHeadless(world, opts);
+    if (!session.LoadFirstScene()) std::fprintf(stderr, "haultown: the first scene could not be loaded\n");
+    engine::RunSummary summary = engine::RunHeadless(session.world(), opts);
     std::printf("%s\n", engine::SummaryJson(summary).c_str());
     return summary.errors > 0 && summary.frames == 0 ? 1 : 0;
 }

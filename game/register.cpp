@@ -1,10 +1,82 @@
 #include "game/register.h"
 
+#include "engine/audio/audio_types.h"
+#include "engine/nav/register.h"
+#include "engine/physics/register.h"
+#include "engine/render/render_types.h"
+#include "engine/ui/ui_types.h"
+#include "game/audio/sound_manager.h"
+#include "game/camera/camera_move.h"
+#include "game/characters/ai_behaviour.h"
+#include "game/characters/character_stats.h"
+#include "game/characters/player_controller.h"
+#include "game/characters/unit_stats.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/game_object_pool.h"
+#include "game/flow/stage.h"
+#include "game/flow/start_game.h"
+#include "game/ui/fade_in_out.h"
+#include "game/ui/in_game_window.h"
+#include "game/ui/main_windows.h"
+#include "game/ui/parking_indicator.h"
+#include "game/ui/result_windows.h"
+#include "game/ui/storage_button_group.h"
+#include "game/ui/toggle_script.h"
+#include "game/ui/tutorial.h"
+#include "game/ui/window_manager.h"
+#include "game/world/item_info.h"
+#include "game/world/lift_load.h"
+#include "game/world/money.h"
+#include "game/world/truck_script.h"
+
 namespace game {
 
-void RegisterGameTypes(engine::TypeRegistry& registry) {
-    // Each subsystem adds its types here as it lands.
-    (void)registry;
+void RegisterGameTypes(engine::TypeRegistry& r) {
+    // Tuning records.
+    r.AddAsset<UnitStats>("UnitStats");
+    r.AddAsset<ItemInfo>("ItemInfo");
+    // Game flow.
+    r.AddComponent<GameManager>("GameManager");
+    r.AddComponent<Stage>("Stage");
+    r.AddComponent<GameObjectPool>("GameObjectPool");
+    r.AddComponent<StartGame>("StartGame");
+    // Characters.
+    r.AddComponent<CharacterStats>("CharacterStats");
+    r.AddComponent<UnitBehaviour>("UnitBehaviour");
+    r.AddComponent<AiBehaviour>("AiBehaviour");
+    r.AddComponent<PlayerController>("PlayerController");
+    // Pickups and trucks.
+    r.AddComponent<Money>("Money");
+    r.AddComponent<LiftLoad>("LiftLoad");
+    r.AddComponent<TruckScript>("TruckScript");
+    // Camera.
+    r.AddComponent<CameraMove>("CameraMove");
+    // Screens (base types first: derived ones take over their fields).
+    r.AddComponent<GenericWindow>("GenericWindow");
+    r.AddComponent<WindowManager>("WindowManager");
+    r.AddComponent<FadeInOut>("FadeInOut");
+    r.AddComponent<Tutorial>("Tutorial");
+    r.AddComponent<OpenWindowButton>("OpenWindowButton");
+    r.AddComponent<MainWindows>("MainWindows");
+    r.AddComponent<StorageButtonGroup>("StorageButtonGroup");
+    r.AddComponent<Indicator_AI>("Indicator_AI");
+    r.AddComponent<InGameWindow>("InGameWindow");
+    r.AddComponent<ParkingIndicator>("ParkingIndicator");
+    r.AddComponent<Win1Window>("Win1Window");
+    r.AddComponent<DeafeatWindow>("DeafeatWindow");
+    r.AddComponent<Wind2_rewardpopup>("Wind2_rewardpopup");
+    r.AddComponent<ToggleScript>("ToggleScript");
+    // Sound.
+    r.AddComponent<SoundManager>("SoundManager");
+}
+
+void RegisterAllTypes(engine::TypeRegistry& r) {
+    engine::RegisterRenderTypes(r);
+    engine::RegisterUiTypes(r);
+    engine::RegisterAudioTypes(r);
+    engine::RegisterPhysicsTypes(r);
+    engine::RegisterNavTypes(r);
+    RegisterGameTypes(r);
 }
 
 } // namespace game

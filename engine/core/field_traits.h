@@ -2,6 +2,7 @@
 // How each kind of public field is read from a scene file and copied with its object.
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/core/world.h"
 
 #include <optional>
 #include <string>

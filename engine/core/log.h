@@ -1,6 +1,9 @@
 #pragma once
 // Debug log lines at three levels, written to standard error as UTF-8 unless a sink captures them.
+// Safe to write from any thread (platform callbacks log too).
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,15 +22,22 @@ public:
     void Write(LogLevel level, std::string_view text);
 
     // Replaces the output (tests capture lines this way); an empty sink restores standard error.
-    void SetSink(Sink sink) { sink_ = std::move(sink); }
+    void SetSink(Sink sink) {
+        std::lock_guard<std::mutex> hold(mu_);
+        sink_ = std::move(sink);
+    }
     // Lines below this level are dropped (counted all the same).
-    void SetQuiet(bool quiet) { quiet_ = quiet; }
-    int count(LogLevel level) const { return counts_[static_cast<int>(level)]; }
+    void SetQuiet(bool quiet) {
+        std::lock_guard<std::mutex> hold(mu_);
+        quiet_ = quiet;
+    }
+    int count(LogLevel level) const { return counts_[static_cast<int>(level)].load(); }
 
 private:
+    std::mutex mu_;
     Sink sink_;
     bool quiet_ = false;
-    int counts_[3] = {0, 0, 0};
+    std::atomic<int> counts_[3] = {0, 0, 0};
 };
 
 const char* LevelName(LogLevel level);

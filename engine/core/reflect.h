@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -90,6 +91,29 @@ struct FieldEntry {
 
 enum class TypeKind { Component, Asset, Struct };
 
+// Public operations that scene files bind by name (button clicks, toggle changes): no argument or one
+// bool, int, float or string.
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string>;
+enum class MethodArgKind { None, Bool, Int, Float, String };
+
+struct MethodInfo {
+    std::string name;
+    MethodArgKind arg = MethodArgKind::None;
+    // self points at an object of the reflected type; an argument of another kind is converted.
+    std::function<void(void* self, const MethodArg& arg)> invoke;
+};
+
+template <class A>
+A MethodArgAs(const MethodArg& a) {
+    if (const A* v = std::get_if<A>(&a)) return *v;
+    if constexpr (std::is_arithmetic_v<A>) {
+        if (auto* b = std::get_if<bool>(&a)) return static_cast<A>(*b);
+        if (auto* i = std::get_if<int>(&a)) return static_cast<A>(*i);
+        if (auto* f = std::get_if<float>(&a)) return static_cast<A>(*f);
+    }
+    return A{};
+}
+
 struct TypeInfo {
     std::string name;
     TypeKind kind = TypeKind::Component;
@@ -101,7 +125,13 @@ struct TypeInfo {
     // Turns an object of this type (seen as its Object base) into the pointer the field entries expect.
     void* (*self)(Object*) = nullptr;
     std::vector<FieldEntry> fields;
+    std::vector<MethodInfo> methods;
 
+    const MethodInfo* FindMethod(std::string_view n) const {
+        for (auto& m : methods)
+            if (m.name == n) return &m;
+        return nullptr;
+    }
     const FieldEntry* FindField(std::string_view n) const {
         for (auto& f : fields)
             if (f.field->name == n) return &f;
@@ -143,11 +173,42 @@ public:
         info_.fields.push_back({f, [](void* p) -> void* { return static_cast<C*>(static_cast<T*>(p)); }});
         return *this;
     }
-    // Takes over the fields of an already registered base class.
+    // A public operation of T or one of its bases, callable by name: void f() or void f(one argument).
+    template <class C, class... A>
+    TypeBuilder& Method(const char* name, void (C::*method)(A...)) {
+        static_assert(std::is_base_of_v<C, T>, "operation of another class");
+        static_assert(sizeof...(A) <= 1, "bindable operations take at most one argument");
+        MethodInfo m;
+        m.name = name;
+        if constexpr (sizeof...(A) == 1) m.arg = KindOf<std::decay_t<A>...>();
+        m.invoke = [method](void* p, const MethodArg& a) {
+            C* self = static_cast<C*>(static_cast<T*>(p));
+            if constexpr (sizeof...(A) == 0)
+                (self->*method)();
+            else
+                (self->*method)(MethodArgAs<std::decay_t<A>...>(a));
+        };
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+    // Takes over the fields (and bindable operations) of an already registered base class.
     template <class B>
     TypeBuilder& Base();
 
 private:
+    template <class A>
+    static constexpr MethodArgKind KindOf() {
+        if constexpr (std::is_same_v<A, bool>)
+            return MethodArgKind::Bool;
+        else if constexpr (std::is_same_v<A, int>)
+            return MethodArgKind::Int;
+        else if constexpr (std::is_same_v<A, float>)
+            return MethodArgKind::Float;
+        else {
+            static_assert(std::is_same_v<A, std::string>, "bindable arguments: bool, int, float or string");
+            return MethodArgKind::String;
+        }
+    }
     TypeInfo& info_;
     const TypeRegistry& reg_;
 };

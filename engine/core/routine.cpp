@@ -41,7 +41,7 @@ void Until::await_suspend(Routine::Handle h) noexcept {
     t->leaf = h;
     t->wait = WaitKind::Until;
     t->waitFrame = t->owner->world().frameCount();
-    t->condition = std::move(condition);
+    t->condition = condition;
 }
 
 void RoutineHandle::Stop() {
@@ -92,7 +92,7 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineTask>& t) {
         if (t->owner) t->owner->routines_--;
     }
     t->done = true;
-    t->condition = nullptr;
+    t->condition = Condition();
     auto it = std::find(tasks_.begin(), tasks_.end(), t);
     if (it != tasks_.end()) tasks_.erase(it);
 }

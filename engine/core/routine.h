@@ -9,15 +9,43 @@
 //       co_await NextFrame();
 //   }
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
 
 class Component;
 struct RoutineTask;
+
+// A wait condition: a small callable that is trivially copyable (it captures pointers and plain values,
+// typically `this`). g++ 12 may destroy the captures of a lambda written inside a co_await expression
+// twice; with trivially copyable captures that is harmless, so conditions must be of that kind.
+class Condition {
+public:
+    Condition() = default;
+    template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, Condition>) Condition(F f) {
+        static_assert(std::is_trivially_copyable_v<F>,
+                      "wait conditions capture pointers and plain values only (for example [this]); read "
+                      "references to other objects through members");
+        static_assert(sizeof(F) <= kSize && alignof(F) <= alignof(std::max_align_t),
+                      "wait condition too large");
+        ::new (static_cast<void*>(buf_)) F(f);
+        call_ = [](void* p) { return static_cast<bool>((*static_cast<F*>(p))()); };
+    }
+    bool operator()() const { return call_ && call_(buf_); }
+    explicit operator bool() const { return call_ != nullptr; }
+
+private:
+    static constexpr size_t kSize = 48;
+    alignas(std::max_align_t) mutable unsigned char buf_[kSize] = {};
+    bool (*call_)(void*) = nullptr;
+};
 
 enum class WaitKind { None, NextFrame, Seconds, Until };
 
@@ -84,7 +112,7 @@ struct RoutineTask {
     double waitStart = 0;
     double waitSeconds = 0;
     long long waitFrame = 0;
-    std::function<bool()> condition;
+    Condition condition;
     bool running = false;
     bool done = false;
     bool stopRequested = false;
@@ -94,7 +122,9 @@ struct RoutineTask {
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::weak_ptr<RoutineTask> t) : task_(std::move(t)) {}
+    explicit RoutineHandle(std::weak_ptr<RoutineTask> t) : task_(std::move(t)), set_(true) {}
+    // Whether a routine was ever stored here (it may have ended since).
+    bool set() const { return set_; }
     bool running() const {
         auto t = task_.lock();
         return t && !t->done && !t->stopRequested;
@@ -102,11 +132,15 @@ public:
     explicit operator bool() const { return running(); }
     bool operator==(const RoutineHandle& o) const { return task_.lock() == o.task_.lock(); }
     void Stop();
-    void Reset() { task_.reset(); }
+    void Reset() {
+        task_.reset();
+        set_ = false;
+    }
 
 private:
     friend class RoutineScheduler;
     std::weak_ptr<RoutineTask> task_;
+    bool set_ = false;
 };
 
 // Wait for the next frame.
@@ -127,21 +161,24 @@ struct Seconds {
 
 // Wait until a condition holds; it is tested once per frame, first in the next frame.
 struct Until {
-    std::function<bool()> condition;
-    explicit Until(std::function<bool()> c) : condition(std::move(c)) {}
+    Condition condition;
+    template <class F>
+    explicit Until(F f) : condition(f) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) noexcept;
     void await_resume() const noexcept {}
 };
 
 // Wait while a condition holds.
-inline Until While(std::function<bool()> c) {
-    return Until([c = std::move(c)] { return !c(); });
+template <class F>
+Until While(F f) {
+    return Until([f]() mutable { return !f(); });
 }
 
-// Wait for a routine started elsewhere to end.
-inline Until WaitFor(RoutineHandle h) {
-    return Until([h] { return !h.running(); });
+// Wait for a routine started elsewhere to end (the handle must outlive the wait, as a member does).
+inline Until WaitFor(const RoutineHandle& h) {
+    const RoutineHandle* p = &h;
+    return Until([p] { return !p->running(); });
 }
 
 class World;

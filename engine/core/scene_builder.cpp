@@ -10,7 +10,7 @@
 // References:     {"ref": "Root/Child"} (a path of names from a top-level object of the same file, or "."
 //                 for a template's own root), {"ref": "...", "component": "Type"}, {"template": "Name"},
 //                 {"asset": "folder/name"}, or null.
-// A tuning record (content/assets/NAME.json): {"type": "UnitStats", "field": value, ...}
+// A tuning record (content/assets/NAME.json): {"record": "UnitStats", "field": value, ...}
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
 
@@ -368,16 +368,17 @@ const Asset* World::GetAsset(const std::string& name, const TypeInfo* expected) 
         };
         if (!ReadContentFile(rel, text, err)) return fail(err);
         Json j = Json::parse(text, nullptr, false, true);
-        if (j.is_discarded() || !j.is_object() || !j.contains("type") || !j["type"].is_string())
-            return fail(where + ": expected {\"type\": \"RecordType\", ...}");
-        const TypeInfo* info = registry_.Find(j["type"].get<std::string>());
-        if (!info || info->kind != TypeKind::Asset)
-            return fail(Cat(where, ": unknown record type ", j["type"]));
+        // The record type is named by "record" (or by "type" when the record has no field of that name).
+        const char* key = j.is_object() && j.contains("record") ? "record" : "type";
+        if (j.is_discarded() || !j.is_object() || !j.contains(key) || !j[key].is_string())
+            return fail(where + ": expected {\"record\": \"RecordType\", ...}");
+        const TypeInfo* info = registry_.Find(j[key].get<std::string>());
+        if (!info || info->kind != TypeKind::Asset) return fail(Cat(where, ": unknown record type ", j[key]));
         std::unique_ptr<Asset> a(info->createAsset());
         a->assetName = name;
         a->instanceId_ = nextInstanceId_++;
         Json fields = j;
-        fields.erase("type");
+        fields.erase(key);
         AssetContext ctx(*this);
         if (!ReadStruct(*info, info->self(a.get()), fields, ctx, err)) return fail(where + ": " + err);
         it = assets_.emplace(name, std::move(a)).first;

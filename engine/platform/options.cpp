@@ -41,7 +41,14 @@ std::string RunOptionsHelp() {
            "  --scene NAME        first scene (default: the boot scene)\n"
            "  --bot               a bot plays the player's part\n"
            "  --stages N          stop once N stages are over\n"
-           "  --quiet             no information lines on standard error\n";
+           "  --quiet             no information lines on standard error\n"
+           "  --ads SETTINGS      simulated advertisements, e.g. fill=never,latency=0.5,viewer=close-early\n"
+           "                      (fill: always|never|fail-to-load|fail-to-show; viewer: "
+           "watch|close-early|user;\n"
+           "                      also clock=wall|game, interstitial=S, rewarded=S; or set HT_ADS)\n"
+           "\n"
+           "  haultown save dump FILE                  print a save file as JSON\n"
+           "  haultown save write FILE field=value ... write a save file\n";
 }
 
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& err) {
@@ -105,6 +112,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
         } else if (a == "--content") {
             if (!needValue()) return false;
             out.contentDir = std::string(value);
+        } else if (a == "--ads") {
+            if (!needValue()) return false;
+            out.ads = std::string(value);
         } else if (a == "--scene") {
             if (!needValue()) return false;
             out.scene = std::string(value);

@@ -19,6 +19,7 @@ struct RunOptions {
     bool bot = false;
     std::optional<int> stages; // stop once this many stages are over (bot runs)
     bool quiet = false;        // no information lines on standard error
+    std::string ads;           // settings of the simulated advertising platform (see AdSettings)
     bool help = false;
     std::vector<std::string> extra; // options of later facilities, passed through
 };

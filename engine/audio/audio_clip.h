@@ -1,0 +1,36 @@
+#pragma once
+// A sound, synthesized when first needed, so that no sound file sits in the game's content:
+//   content/assets/sounds/coin.json: {"type": "AudioClip", "preset": "Coin"}
+//   {"type": "AudioClip", "notes": "C5:0.5 E5:0.5 G5:1", "wave": "Triangle", "tempo": 120}
+#include <string>
+#include <vector>
+
+#include "engine/audio/synth.h"
+#include "engine/core/reflect.h"
+
+namespace engine {
+
+class Log;
+
+class AudioClip : public Asset {
+public:
+    std::string preset; // one of the synthesizer's presets
+    std::string notes;  // or a tune of its own
+    Waveform wave = Waveform::Triangle;
+    float tempo = 110;  // beats per minute of the notes
+    float volume = 0.8f;
+
+    // Mono samples at kSynthRate per second; a clip that cannot be made is silent and short, and says
+    // why once in the log given (if any).
+    const std::vector<float>& samples(Log* log = nullptr) const;
+    // Seconds.
+    float length() const;
+
+    static void Reflect(TypeBuilder<AudioClip>& t);
+
+private:
+    mutable bool made_ = false;
+    mutable std::vector<float> samples_;
+};
+
+} // namespace engine

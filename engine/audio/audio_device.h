@@ -1,0 +1,71 @@
+#pragma once
+// Sound output through SDL2_mixer. Opening can fail (no sound card, CI, headless runs): the game
+// then runs silently after one warning, and audio sources keep their timing by the clock.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class AudioClip;
+class Log;
+class World;
+
+struct Voice {
+    int channel = -1;
+    uint32_t serial = 0;
+    bool valid() const { return channel >= 0; }
+};
+
+class AudioDevice {
+public:
+    static constexpr int kChannels = 32;
+
+    explicit AudioDevice(Log& log);
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    // Opens the sound output; false (with one warning) when there is none.
+    bool Open();
+    void Close();
+    bool open() const { return open_; }
+
+    // Publishes this as the world's audio service; the world must outlive it.
+    void Attach(World& world);
+    void Detach();
+
+    // Starts a clip on a free channel; an invalid voice when there is no output or no free channel.
+    Voice Play(const AudioClip& clip, float volume, bool loop);
+    bool IsPlaying(Voice v) const;
+    void Stop(Voice v);
+    void SetVolume(Voice v, float volume);
+    // Focus lost / regained: everything holds and resumes where it was.
+    void PauseAll();
+    void ResumeAll();
+    bool paused() const { return paused_; }
+
+private:
+    Mix_Chunk* ChunkFor(const AudioClip& clip);
+    bool Owns(Voice v) const;
+
+    Log& log_;
+    bool open_ = false;
+    bool subsystem_ = false;
+    bool paused_ = false;
+    bool warnedFull_ = false;
+    World* world_ = nullptr;
+    struct Cached {
+        Ref<const AudioClip> clip;
+        Mix_Chunk* chunk = nullptr;
+    };
+    std::unordered_map<const AudioClip*, Cached> chunks_;
+    uint32_t serials_[kChannels] = {};
+    uint32_t nextSerial_ = 1;
+};
+
+} // namespace engine

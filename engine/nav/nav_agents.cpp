@@ -1,0 +1,358 @@
+// Agents: placing them on the mesh, their destinations, the crowd step and the objects they move.
+#include "engine/core/world.h"
+#include "engine/nav/nav_impl.h"
+
+#include <DetourCommon.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr float kWarpDistance = 2.0f;   // a direct move farther than this is a jump, not a walk
+constexpr float kSameTarget = 1e-4f;    // a destination this close to the current one changes nothing
+constexpr float kStopSlack = 0.25f;     // how far past its stopping distance a holding agent may drift
+constexpr float kTurnSpeedMin = 0.05f;  // slower than this, an agent does not turn its object
+
+bool Same(Vector3 a, Vector3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+Vector3 V(const float* p) {
+    return {p[0], p[1], p[2]};
+}
+float DistXZ(Vector3 a, Vector3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+} // namespace
+
+// ---- registration -------------------------------------------------------------------------------------
+
+void Navigation::Register(NavMeshAgent* a) {
+    if (a->nav_) return;
+    auto r = std::make_unique<AgentRecord>();
+    r->agent = a;
+    a->record_ = r.get();
+    a->nav_ = this;
+    impl_->agents.push_back(std::move(r));
+    if (impl_->crowd) impl_->Place(*a->record_);
+}
+
+void Navigation::Unregister(NavMeshAgent* a) {
+    if (a->nav_ != this) return;
+    AgentRecord* r = a->record_;
+    impl_->Unplace(*r);
+    a->record_ = nullptr;
+    a->nav_ = nullptr;
+    std::erase_if(impl_->agents, [r](auto& p) { return p.get() == r; });
+}
+
+void Navigation::Impl::ReadSettings(AgentRecord& r) const {
+    const NavMeshAgent& a = *r.agent;
+    r.speed = std::max(0.0f, a.speed);
+    r.acceleration = std::max(0.0f, a.acceleration);
+    r.radius = std::max(0.01f, a.radius);
+    r.height = std::max(0.01f, a.height);
+    r.avoidance = a.obstacleAvoidanceType;
+}
+
+dtCrowdAgentParams Navigation::Impl::Params(const AgentRecord& r) const {
+    dtCrowdAgentParams p{};
+    p.radius = r.radius;
+    p.height = r.height;
+    p.maxAcceleration = r.acceleration;
+    p.maxSpeed = r.speed;
+    p.collisionQueryRange = r.radius * 12.0f;
+    p.pathOptimizationRange = r.radius * 30.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (r.avoidance != ObstacleAvoidance::None) {
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(r.avoidance) - 1);
+    }
+    p.separationWeight = 2.0f;
+    p.userData = const_cast<AgentRecord*>(&r);
+    return p;
+}
+
+// Puts the agent on the mesh where its object stands (moving the object onto the mesh).
+void Navigation::Impl::Place(AgentRecord& r) {
+    if (!crowd || r.idx >= 0) return;
+    ReadSettings(r);
+    Transform& t = r.agent->transform();
+    const Vector3 feet = t.position() - Vector3::up() * r.agent->baseOffset;
+    const float e[3] = {std::max(1.0f, r.radius * 2), std::max(2.0f, r.height), std::max(1.0f, r.radius * 2)};
+    dtPolyRef ref;
+    Vector3 p;
+    if (!Nearest(feet, e, ref, p)) return; // off the mesh: tried again next frame
+    dtCrowdAgentParams params = Params(r);
+    float pos[3] = {p.x, p.y, p.z};
+    int idx = crowd->addAgent(pos, &params);
+    if (idx < 0) {
+        // The crowd is full: move everyone to one twice the size.
+        std::vector<AgentRecord*> placed;
+        for (auto& a : agents)
+            if (a->idx >= 0) placed.push_back(a.get());
+        std::vector<std::array<float, 6>> state;
+        for (AgentRecord* a : placed) {
+            const dtCrowdAgent* ag = crowd->getAgent(a->idx);
+            state.push_back({ag->npos[0], ag->npos[1], ag->npos[2], ag->vel[0], ag->vel[1], ag->vel[2]});
+        }
+        if (!MakeCrowd(capacity * 2)) return;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            AgentRecord& a = *placed[i];
+            dtCrowdAgentParams ap = Params(a);
+            a.idx = crowd->addAgent(state[i].data(), &ap);
+            if (a.idx < 0) continue;
+            dtVcopy(crowd->getEditableAgent(a.idx)->vel, state[i].data() + 3);
+            if (a.hasTarget && !a.holding) crowd->requestMoveTarget(a.idx, a.targetRef, &a.target.x);
+            else if (a.holding) {
+                const float zero[3] = {0, 0, 0};
+                crowd->requestMoveVelocity(a.idx, zero);
+            }
+        }
+        idx = crowd->addAgent(pos, &params);
+        if (idx < 0) return;
+    }
+    r.idx = idx;
+    r.hasTarget = false;
+    r.holding = false;
+    r.withinStop = false;
+    t.SetPosition(p + Vector3::up() * r.agent->baseOffset);
+    r.written = t.position();
+}
+
+void Navigation::Impl::Unplace(AgentRecord& r) {
+    if (crowd && r.idx >= 0) crowd->removeAgent(r.idx);
+    r.idx = -1;
+    r.hasTarget = false;
+}
+
+// ---- destinations -------------------------------------------------------------------------------------
+
+void Navigation::Impl::Request(AgentRecord& r) {
+    dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID || ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+        ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+        ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+        const Vector3 old = V(ag->targetPos);
+        if (Vector3::Distance(old, r.target) < kSameTarget) return;
+        // A target that moves a little (a chased character) slides along the mesh instead of a new search.
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && Vector3::Distance(old, r.target) < 1.0f &&
+            ag->corridor.getPathCount() > 0 && ag->corridor.moveTargetPosition(&r.target.x, query.get(), &filter) &&
+            DistXZ(V(ag->corridor.getTarget()), r.target) < 0.01f) {
+            ag->targetRef = ag->corridor.getLastPoly();
+            dtVcopy(ag->targetPos, ag->corridor.getTarget());
+            return;
+        }
+    }
+    crowd->requestMoveTarget(r.idx, r.targetRef, &r.target.x);
+}
+
+void Navigation::Impl::ApplyHold(AgentRecord& r) {
+    const bool hold = r.agent->isStopped || r.withinStop;
+    if (hold == r.holding) return;
+    r.holding = hold;
+    if (hold) {
+        const float zero[3] = {0, 0, 0};
+        crowd->requestMoveVelocity(r.idx, zero);
+    } else if (r.hasTarget) {
+        crowd->requestMoveTarget(r.idx, r.targetRef, &r.target.x);
+    } else {
+        crowd->resetMoveTarget(r.idx);
+    }
+}
+
+float Navigation::Impl::Remaining(const AgentRecord& r) const {
+    if (!r.hasTarget || r.idx < 0) return 0;
+    const dtCrowdAgent* ag = crowd->getAgent(r.idx);
+    Vector3 at = V(ag->npos);
+    if (r.holding || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->ncorners == 0)
+        return Vector3::Distance(at, r.holding ? r.target : V(ag->targetPos));
+    float d = 0;
+    for (int i = 0; i < ag->ncorners; ++i) {
+        Vector3 c = V(&ag->cornerVerts[i * 3]);
+        d += Vector3::Distance(at, c);
+        at = c;
+    }
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Vector3::Distance(at, V(ag->targetPos));
+    return d;
+}
+
+// The game moved the object itself: the agent follows over the surface, sliding along walls.
+void Navigation::Impl::MoveTo(AgentRecord& r, Vector3 feet) {
+    dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+    if (Vector3::Distance(feet, V(ag->npos)) > kWarpDistance) {
+        const float e[3] = {std::max(1.0f, r.radius * 2), std::max(2.0f, r.height), std::max(1.0f, r.radius * 2)};
+        dtPolyRef ref;
+        Vector3 p;
+        if (!Nearest(feet, e, ref, p)) return;
+        const AgentRecord before = r;
+        Unplace(r);
+        r.agent->transform().SetPosition(p + Vector3::up() * r.agent->baseOffset);
+        Place(r);
+        if (r.idx >= 0 && before.hasTarget) {
+            r.hasTarget = true;
+            r.target = before.target;
+            r.targetRef = before.targetRef;
+            ApplyHold(r);
+            if (!r.holding) crowd->requestMoveTarget(r.idx, r.targetRef, &r.target.x);
+        }
+        return;
+    }
+    if (ag->corridor.movePosition(&feet.x, query.get(), &filter)) dtVcopy(ag->npos, ag->corridor.getPos());
+}
+
+void Navigation::Impl::WriteBack(AgentRecord& r, float dt) {
+    const dtCrowdAgent* ag = crowd->getAgent(r.idx);
+    NavMeshAgent& a = *r.agent;
+    Transform& t = a.transform();
+    t.SetPosition(V(ag->npos) + Vector3::up() * a.baseOffset);
+    r.written = t.position();
+    const Vector3 v = V(ag->vel);
+    const Vector3 flat{v.x, 0, v.z};
+    if (a.updateRotation && flat.magnitude() > kTurnSpeedMin) {
+        Vector3 up = Vector3::up();
+        if (a.updateUpAxis) {
+            // The normal of the polygon under the agent.
+            const dtMeshTile* tile = nullptr;
+            const dtPoly* poly = nullptr;
+            if (dtStatusSucceed(mesh->getTileAndPolyByRef(ag->corridor.getFirstPoly(), &tile, &poly)) &&
+                poly->vertCount >= 3) {
+                Vector3 p0 = V(&tile->verts[poly->verts[0] * 3]), p1 = V(&tile->verts[poly->verts[1] * 3]),
+                        p2 = V(&tile->verts[poly->verts[2] * 3]);
+                Vector3 n = Vector3::Cross(p2 - p0, p1 - p0).normalized();
+                if (n.y < 0) n = -n;
+                if (n.y > 0.1f) up = n;
+            }
+        }
+        Quaternion want = Quaternion::LookRotation(Vector3::ProjectOnPlane(flat, up), up);
+        t.SetRotation(Quaternion::RotateTowards(t.rotation(), want, std::max(0.0f, a.angularSpeed) * dt));
+    }
+}
+
+void Navigation::Impl::Step(float dt) {
+    EnsureMesh();
+    if (!crowd) return;
+    for (auto& up : agents) {
+        AgentRecord& r = *up;
+        if (r.idx < 0) Place(r);
+        if (r.idx < 0) continue;
+        const NavMeshAgent& a = *r.agent;
+        if (a.speed != r.speed || a.acceleration != r.acceleration || a.radius != r.radius ||
+            a.height != r.height || a.obstacleAvoidanceType != r.avoidance) {
+            ReadSettings(r);
+            dtCrowdAgentParams p = Params(r);
+            crowd->updateAgentParameters(r.idx, &p);
+        }
+        ApplyHold(r);
+        const Vector3 at = a.transform().position();
+        if (!Same(at, r.written)) MoveTo(r, at - Vector3::up() * a.baseOffset);
+    }
+    crowd->update(dt, nullptr);
+    for (auto& up : agents) {
+        AgentRecord& r = *up;
+        if (r.idx < 0) continue;
+        const float stop = r.agent->stoppingDistance;
+        if (r.hasTarget && stop > 0) {
+            r.withinStop = Remaining(r) <= stop + (r.holding ? kStopSlack : 0.0f);
+            ApplyHold(r);
+        }
+        WriteBack(r, dt);
+    }
+}
+
+// ---- the component's side -------------------------------------------------------------------------------
+
+void NavMeshAgent::OnEnable() {
+    if (auto* n = world().service<Navigation>()) n->Register(this);
+}
+
+void NavMeshAgent::OnDisable() {
+    if (nav_) nav_->Unregister(this);
+}
+
+bool NavMeshAgent::SetDestination(Vector3 target) {
+    if (!nav_ || !record_) return false;
+    Navigation::Impl& m = *nav_->impl_;
+    m.EnsureMesh();
+    AgentRecord& r = *record_;
+    if (r.idx < 0) m.Place(r);
+    if (r.idx < 0) return false;
+    dtPolyRef ref;
+    Vector3 p;
+    if (!m.NearestForTarget(target, ref, p)) return false;
+    r.target = p;
+    r.targetRef = ref;
+    r.hasTarget = true;
+    r.withinStop = false;
+    if (r.holding && !isStopped) {
+        r.holding = false;
+        m.crowd->requestMoveTarget(r.idx, ref, &p.x);
+    } else if (!r.holding) {
+        m.Request(r);
+    }
+    return true;
+}
+
+Vector3 NavMeshAgent::destination() const {
+    if (record_ && record_->hasTarget) return record_->target;
+    return transform().position();
+}
+
+bool NavMeshAgent::hasPath() const {
+    if (!record_ || record_->idx < 0 || !record_->hasTarget) return false;
+    const dtCrowdAgent* ag = nav_->impl_->crowd->getAgent(record_->idx);
+    return record_->holding || ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+}
+
+float NavMeshAgent::remainingDistance() const {
+    return record_ && nav_ ? nav_->impl_->Remaining(*record_) : 0.0f;
+}
+
+Vector3 NavMeshAgent::velocity() const {
+    if (!record_ || record_->idx < 0) return {};
+    return V(nav_->impl_->crowd->getAgent(record_->idx)->vel);
+}
+
+void NavMeshAgent::SetVelocity(Vector3 v) {
+    if (!record_ || record_->idx < 0) return;
+    dtCrowdAgent* ag = nav_->impl_->crowd->getEditableAgent(record_->idx);
+    dtVcopy(ag->vel, &v.x);
+    dtVcopy(ag->nvel, &v.x);
+}
+
+Vector3 NavMeshAgent::desiredVelocity() const {
+    if (!record_ || record_->idx < 0) return {};
+    return V(nav_->impl_->crowd->getAgent(record_->idx)->dvel);
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+    return record_ && record_->idx >= 0;
+}
+
+bool NavMeshAgent::Warp(Vector3 position) {
+    if (!nav_ || !record_) return false;
+    Navigation::Impl& m = *nav_->impl_;
+    m.EnsureMesh();
+    if (!m.crowd) return false;
+    AgentRecord& r = *record_;
+    const float e[3] = {std::max(1.0f, radius * 2), std::max(2.0f, height), std::max(1.0f, radius * 2)};
+    dtPolyRef ref;
+    Vector3 p;
+    if (!m.Nearest(position - Vector3::up() * baseOffset, e, ref, p)) return false;
+    m.Unplace(r);
+    transform().SetPosition(p + Vector3::up() * baseOffset);
+    m.Place(r);
+    return r.idx >= 0;
+}
+
+void NavMeshAgent::ResetPath() {
+    if (!record_ || record_->idx < 0) return;
+    record_->hasTarget = false;
+    record_->withinStop = false;
+    nav_->impl_->crowd->resetMoveTarget(record_->idx);
+    record_->holding = false;
+    nav_->impl_->ApplyHold(*record_);
+}
+
+} // namespace engine

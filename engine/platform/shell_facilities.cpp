@@ -1,0 +1,27 @@
+#include "engine/platform/shell_facilities.h"
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+void ShellFacilities::Attach(World& world) {
+    world_ = &world;
+    world.SetService<Screen>(&screen);
+    touch.Attach(world);
+    render.Attach(world);
+    ui.Attach(world);
+    audio.Attach(world);
+    vibration.Attach(world);
+}
+
+void ShellFacilities::Detach() {
+    vibration.Detach();
+    audio.Detach();
+    ui.Detach();
+    render.Detach();
+    touch.Detach();
+    if (world_ && world_->service<Screen>() == &screen) world_->SetService<Screen>(nullptr);
+    world_ = nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,245 @@
+#include "engine/platform/window_shell.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/world.h"
+#include "engine/input/sdl_touch.h"
+#include "engine/platform/shell_facilities.h"
+#include "engine/platform/stats_overlay.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/png.h"
+
+namespace engine {
+
+namespace {
+void* LookupGl(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+bool HasEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+} // namespace
+
+struct WindowShell::Impl {
+    World* world = nullptr;
+    ShellOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlStarted = false;
+    GlApi gl;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<ShellFacilities> facilities;
+    StatsOverlay overlay;
+    SpriteList overlayList;
+    bool vsync = false;
+    bool paused = false;
+    bool quit = false;
+    bool fullscreen = false;
+    long long frames = 0;
+    int exitCode = 0;
+
+    ~Impl() {
+        if (facilities) {
+            facilities->render.SetBackend(nullptr);
+            facilities->Detach();
+        }
+        renderer.reset(); // needs the context
+        facilities.reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (sdlStarted) SDL_Quit();
+    }
+
+    bool CreateContext(bool es) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+        if (window) SDL_DestroyWindow(window);
+        window = SDL_CreateWindow("Haul Town", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window) return false;
+        context = SDL_GL_CreateContext(window);
+        if (!context) return false;
+        gl.es = es;
+        return true;
+    }
+
+    void UpdateScreen() {
+        int w = 0, h = 0, ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        SDL_GetWindowSize(window, &ww, &wh);
+        float ddpi = 0;
+        int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0) ddpi = 0;
+        // The display's density is per window unit; the drawable may have more pixels than units.
+        float ratio = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.0f;
+        Screen& s = facilities->screen;
+        s.width = w > 0 ? w : kDefaultWidth;
+        s.height = h > 0 ? h : kDefaultHeight;
+        s.dpi = ddpi > 0 ? ddpi * ratio : 0;
+        facilities->touch.SetDpi(UsableDpi(s.dpi, s.height));
+    }
+
+    void Pause(bool p) {
+        // A screenshot run goes on in the background: it must finish by itself.
+        if (!options.screenshot.empty() || p == paused) return;
+        paused = p;
+        if (p) {
+            facilities->audio.PauseAll();
+            facilities->touch.CancelAll();
+            world->log().Info("paused");
+        } else {
+            facilities->audio.ResumeAll();
+            world->log().Info("resumed");
+        }
+    }
+
+    void Handle(const SDL_Event& e) {
+        Screen& s = facilities->screen;
+        if (FeedSdlTouchEvent(facilities->touch, e, {static_cast<float>(s.width), static_cast<float>(s.height)}, Now())) return;
+        switch (e.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_APP_WILLENTERBACKGROUND: Pause(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: Pause(false); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN: Pause(true); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED: Pause(false); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: UpdateScreen(); break;
+            case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+            default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_F3) overlay.visible = !overlay.visible;
+            else if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+                fullscreen = !fullscreen;
+                SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                UpdateScreen();
+            }
+            break;
+        case SDL_CONTROLLERDEVICEADDED: facilities->vibration.ControllerAdded(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: facilities->vibration.ControllerRemoved(e.cdevice.which); break;
+        default: break;
+        }
+    }
+
+    bool WriteScreenshot() {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = renderer->ReadScreen(w, h);
+        std::string err;
+        if (!WritePng(options.screenshot, w, h, px, err)) {
+            world->log().Error("screenshot: " + err);
+            return false;
+        }
+        world->log().Info(Cat("screenshot of frame ", frames, " written to ", options.screenshot));
+        return true;
+    }
+};
+
+WindowShell::WindowShell() : impl_(std::make_unique<Impl>()) {}
+WindowShell::~WindowShell() = default;
+
+bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& shell, std::string& err) {
+    (void)run;
+    Impl& m = *impl_;
+    m.world = &world;
+    m.options = shell;
+    const bool askedDriver = HasEnv("SDL_VIDEODRIVER");
+    const bool haveDisplay = HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
+    if (!askedDriver && !haveDisplay) {
+        if (shell.screenshot.empty()) {
+            err = "no display found (DISPLAY is not set); run with --headless to play without a window";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); // a screenshot needs no screen
+    }
+    ConfigureSdlTouchHints();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        err = Cat("no display: ", SDL_GetError(), "; run with --headless to play without a window");
+        return false;
+    }
+    m.sdlStarted = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        world.log().Info(Cat("no game controllers (", SDL_GetError(), "); vibration does nothing"));
+    if (!m.CreateContext(false) && !m.CreateContext(true)) {
+        err = Cat("no OpenGL 3.3 or OpenGL ES 3.0 context: ", SDL_GetError());
+        return false;
+    }
+    std::string missing;
+    if (!m.gl.Load(&LookupGl, missing)) {
+        err = "the OpenGL driver lacks " + missing;
+        return false;
+    }
+    world.log().Info(Cat("video: ", SDL_GetCurrentVideoDriver(), ", ", reinterpret_cast<const char*>(m.gl.GetString(GL_VERSION)),
+                         " on ", reinterpret_cast<const char*>(m.gl.GetString(GL_RENDERER))));
+    m.renderer = std::make_unique<GlRenderer>(m.gl, world.log());
+    if (!m.renderer->Init(err)) return false;
+    // Follow the display's refresh: adaptive where the driver has it, plain vsync otherwise.
+    m.vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+
+    m.facilities = std::make_unique<ShellFacilities>(world.log());
+    m.facilities->Attach(world);
+    m.facilities->render.SetBackend(m.renderer.get());
+    m.UpdateScreen();
+    m.facilities->audio.Open();
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) m.facilities->vibration.ControllerAdded(i);
+    return true;
+}
+
+int WindowShell::Run() {
+    Impl& m = *impl_;
+    if (!m.window || !m.facilities) return 1;
+    const double kFrame = 1.0 / 60.0;
+    double last = Now();
+    while (!m.quit) {
+        SDL_Event e;
+        if (m.paused) {
+            // Nothing runs while paused; wake for the next event.
+            if (SDL_WaitEventTimeout(&e, 250)) m.Handle(e);
+            while (SDL_PollEvent(&e)) m.Handle(e);
+            last = Now();
+            continue;
+        }
+        while (SDL_PollEvent(&e)) m.Handle(e);
+        if (m.quit || m.paused) continue;
+        double start = Now();
+        double dt = start - last;
+        last = start;
+        // A screenshot run steps a fixed frame time, so that the picture is the same every run.
+        m.world->Step(static_cast<float>(m.options.screenshot.empty() ? dt : kFrame));
+        m.frames++;
+        m.overlay.Count(dt, m.facilities->render.lastStats());
+        if (m.overlay.visible) {
+            m.overlay.Build(m.facilities->ui, m.facilities->render, m.overlayList, static_cast<float>(m.facilities->screen.height));
+            m.renderer->DrawSprites(m.facilities->render, m.overlayList);
+        }
+        if (!m.options.screenshot.empty() && m.frames >= m.options.atFrame) {
+            m.exitCode = m.WriteScreenshot() ? 0 : 1;
+            break;
+        }
+        SDL_GL_SwapWindow(m.window);
+        if (!m.vsync) {
+            // No vsync (offscreen, some drivers): hold the frame to a sixtieth of a second.
+            double spent = Now() - start;
+            if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+        }
+    }
+    return m.exitCode;
+}
+
+} // namespace engine

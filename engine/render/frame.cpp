@@ -1,0 +1,188 @@
+#include "engine/render/frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+Mat4 WorldMatrix(const Transform& t) {
+    Mat4 local = Mat4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    return t.parent() ? WorldMatrix(*t.parent()) * local : local;
+}
+
+Frustum Frustum::FromMatrix(const Mat4& m) {
+    // Each plane is a sum or difference of the matrix's last row and one of the others.
+    Frustum f;
+    for (int i = 0; i < 6; ++i) {
+        int row = i / 2;
+        float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+        float len = 0;
+        for (int c = 0; c < 4; ++c) f.plane[i][c] = m.at(3, c) + sign * m.at(row, c);
+        len = std::sqrt(f.plane[i][0] * f.plane[i][0] + f.plane[i][1] * f.plane[i][1] + f.plane[i][2] * f.plane[i][2]);
+        if (len > 0)
+            for (float& v : f.plane[i]) v /= len;
+    }
+    return f;
+}
+
+bool Frustum::SphereVisible(Vector3 c, float r) const {
+    for (const auto& p : plane)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) return false;
+    return true;
+}
+
+namespace {
+
+void Fill(InstanceData& d, const Mat4& m, Color c) {
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 4; ++col) d.row[r][col] = m.at(r, col);
+    d.color[0] = c.r;
+    d.color[1] = c.g;
+    d.color[2] = c.b;
+    d.color[3] = c.a;
+}
+
+struct Pending {
+    int mesh;
+    bool unlit;
+    float depth;
+    InstanceData data;
+};
+
+void SetupCamera(RenderWorld& rw, const Camera& cam, CameraFrame& f) {
+    const Transform& t = cam.transform();
+    Vector2 size = cam.pixelSize();
+    f.width = static_cast<int>(size.x);
+    f.height = static_cast<int>(size.y);
+    f.view = cam.viewMatrix();
+    f.projection = cam.projectionMatrix();
+    f.eye = t.position();
+    f.forward = t.forward();
+    f.fieldOfView = cam.fieldOfView;
+    f.pitchDeg = std::asin(Clamp(f.forward.y, -1.0f, 1.0f)) * kRad2Deg;
+    f.skyTop = cam.skyTop;
+    f.skyHorizon = cam.skyHorizon;
+    f.transparentBackground = cam.transparentBackground;
+    f.drawSky = !cam.transparentBackground;
+    f.fogStart = cam.fogStart;
+    f.fogEnd = cam.fogEnd;
+    f.renderTexture = cam.rendersToTexture() ? rw.RenderTextureId(cam.targetTexture) : -1;
+    f.lightDirection = DefaultLightDirection();
+    f.lightColor = Color(1.0f, 0.96f, 0.88f);
+    f.ambient = Color(0.42f, 0.45f, 0.52f);
+    for (RenderComponent* c : rw.lights()) {
+        auto* l = static_cast<Light*>(c);
+        f.lightDirection = l->transform().forward();
+        f.lightColor = l->color * l->intensity;
+        f.ambient = l->ambient;
+        break;
+    }
+}
+
+} // namespace
+
+void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
+    out.Clear();
+    SetupCamera(rw, cam, out.camera);
+    const Mat4 viewProj = out.camera.projection * out.camera.view;
+    const Frustum frustum = Frustum::FromMatrix(viewProj);
+    const unsigned mask = cam.cullingMask();
+    const Vector3 eye = out.camera.eye, fwd = out.camera.forward;
+
+    // Solid instances grouped by (mesh, shading) in buckets; see-through ones sorted by depth later.
+    MeshLibrary& meshes = rw.meshes();
+    std::vector<std::vector<InstanceData>> solid(static_cast<size_t>(meshes.count() + 8) * 2);
+    std::vector<Pending> clear;
+    for (RenderComponent* c : rw.renderers()) {
+        auto* r = static_cast<Renderer*>(c);
+        int layer = r->gameObject().layer();
+        if (layer >= 0 && layer < 32 && !(mask & (1u << layer))) continue;
+        int mesh = r->meshId();
+        if (mesh < 0) continue;
+        const MeshData& md = meshes.Get(mesh);
+        Mat4 m = WorldMatrix(r->transform());
+        Vector3 center = m.MultiplyPoint3x4(md.bounds.center);
+        Vector3 e = md.bounds.extents;
+        float radius = 0;
+        for (int col = 0; col < 3; ++col) {
+            Vector3 axis{m.at(0, col), m.at(1, col), m.at(2, col)};
+            radius += axis.magnitude() * (&e.x)[col];
+        }
+        if (!frustum.SphereVisible(center, radius)) {
+            out.culled++;
+            continue;
+        }
+        Color color = r->materialColor();
+        if (r->transparent()) {
+            Pending p{mesh, r->unlit(), Vector3::Dot(center - eye, fwd), {}};
+            Fill(p.data, m, color);
+            clear.push_back(p);
+            continue;
+        }
+        size_t key = static_cast<size_t>(mesh) * 2 + (r->unlit() ? 1 : 0);
+        if (key >= solid.size()) solid.resize(key + 1);
+        Fill(solid[key].emplace_back(), m, color);
+    }
+    for (size_t key = 0; key < solid.size(); ++key) {
+        if (solid[key].empty()) continue;
+        DrawBatch b;
+        b.mesh = static_cast<int>(key / 2);
+        b.unlit = key % 2 == 1;
+        b.first = static_cast<uint32_t>(out.instances.size());
+        b.count = static_cast<uint32_t>(solid[key].size());
+        out.instances.insert(out.instances.end(), solid[key].begin(), solid[key].end());
+        out.batches.push_back(b);
+    }
+
+    // Blob shadows: one batch of dark discs on the ground.
+    int disc = meshes.Find("disc");
+    DrawBatch shadows;
+    shadows.mesh = disc;
+    shadows.transparent = true;
+    shadows.unlit = true;
+    shadows.first = static_cast<uint32_t>(out.instances.size());
+    for (RenderComponent* c : rw.shadows()) {
+        auto* s = static_cast<BlobShadow*>(c);
+        int layer = s->gameObject().layer();
+        if (layer >= 0 && layer < 32 && !(mask & (1u << layer))) continue;
+        Vector3 p = s->transform().position();
+        float diameter = 0, alpha = 0;
+        s->ShapeAt(p.y, diameter, alpha);
+        if (alpha <= 0.001f || diameter <= 0) continue;
+        Vector3 at{p.x, s->groundHeight + 0.02f, p.z};
+        if (!frustum.SphereVisible(at, diameter * 0.5f)) {
+            out.culled++;
+            continue;
+        }
+        Fill(out.instances.emplace_back(), Mat4::TRS(at, {}, {diameter, 1, diameter}), Color(0.05f, 0.06f, 0.1f, alpha));
+    }
+    shadows.count = static_cast<uint32_t>(out.instances.size()) - shadows.first;
+    if (shadows.count > 0) out.batches.push_back(shadows);
+
+    // See-through objects back to front; neighbours with the same mesh share a batch.
+    std::stable_sort(clear.begin(), clear.end(), [](const Pending& a, const Pending& b) { return a.depth > b.depth; });
+    for (const Pending& p : clear) {
+        if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != p.mesh ||
+            out.batches.back().unlit != p.unlit || out.batches.back().first + out.batches.back().count != out.instances.size() ||
+            (shadows.count > 0 && out.batches.back().first == shadows.first)) {
+            DrawBatch b;
+            b.mesh = p.mesh;
+            b.transparent = true;
+            b.unlit = p.unlit;
+            b.first = static_cast<uint32_t>(out.instances.size());
+            out.batches.push_back(b);
+        }
+        out.instances.push_back(p.data);
+        out.batches.back().count++;
+    }
+}
+
+} // namespace engine

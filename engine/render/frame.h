@@ -1,0 +1,79 @@
+#pragma once
+// What one camera draws in one frame, built on the CPU without touching the GPU: the visible
+// renderers grouped into instanced batches (one per mesh and shading), the blob shadows and the
+// see-through objects back to front.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/color.h"
+#include "engine/render/mat4.h"
+
+namespace engine {
+
+class Camera;
+class RenderWorld;
+
+struct InstanceData {
+    float row[3][4]; // the model matrix's first three rows
+    float color[4];
+};
+
+struct DrawBatch {
+    int mesh = -1;
+    uint32_t first = 0; // into FrameList::instances
+    uint32_t count = 0;
+    bool transparent = false;
+    bool unlit = false;
+};
+
+struct CameraFrame {
+    Mat4 view, projection;
+    Vector3 eye, forward;
+    float fieldOfView = 60;
+    float pitchDeg = 0; // elevation of the view direction above the horizon
+    Color skyTop, skyHorizon;
+    bool drawSky = true;
+    bool transparentBackground = false;
+    float fogStart = 0, fogEnd = 0;
+    Vector3 lightDirection; // the way the light travels
+    Color lightColor, ambient;
+    int width = 0, height = 0;
+    int renderTexture = -1; // -1: the screen
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    long long triangles = 0;
+    int batches = 0;
+    int instances = 0;
+    int culled = 0;
+    double cpuMs = 0; // building and submitting
+};
+
+struct FrameList {
+    CameraFrame camera;
+    std::vector<InstanceData> instances;
+    // Solid batches first, then the shadow batch, then the see-through ones in drawing order.
+    std::vector<DrawBatch> batches;
+    int culled = 0;
+    void Clear() {
+        instances.clear();
+        batches.clear();
+        culled = 0;
+    }
+};
+
+// Builds what camera sees of the render world into out (cleared first).
+void BuildFrame(RenderWorld& rw, const Camera& camera, FrameList& out);
+
+// The frustum planes of a view-projection matrix (inward normals), and a sphere test against them.
+struct Frustum {
+    float plane[6][4];
+    static Frustum FromMatrix(const Mat4& viewProjection);
+    bool SphereVisible(Vector3 center, float radius) const;
+};
+
+// The model matrix of a transform: its parents' matrices times its own position, rotation and scale.
+Mat4 WorldMatrix(const class Transform& t);
+
+} // namespace engine

@@ -1,0 +1,411 @@
+#include "engine/render/gl_renderer.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/render_world.h"
+
+namespace engine {
+
+namespace {
+void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+} // namespace
+
+GlRenderer::GlRenderer(const GlApi& gl, Log& log) : gl_(gl), log_(log) {}
+
+GlRenderer::~GlRenderer() { DeleteAll(); }
+
+std::string GlRenderer::shaderVersionLine() const {
+    return gl_.es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+}
+
+unsigned GlRenderer::Compile(const char* vs, const char* fs, const char* what, std::string& err) {
+    std::string head = shaderVersionLine();
+    auto stage = [&](GLenum kind, const char* body) -> unsigned {
+        unsigned s = gl_.CreateShader(kind);
+        const char* parts[2] = {head.c_str(), body};
+        gl_.ShaderSource(s, 2, parts, nullptr);
+        gl_.CompileShader(s);
+        int ok = 0;
+        gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char buf[2048] = {};
+            gl_.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
+            err = Cat("the ", what, kind == GL_VERTEX_SHADER ? " vertex" : " fragment", " shader does not compile: ", buf);
+            gl_.DeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    unsigned v = stage(GL_VERTEX_SHADER, vs);
+    if (!v) return 0;
+    unsigned f = stage(GL_FRAGMENT_SHADER, fs);
+    if (!f) {
+        gl_.DeleteShader(v);
+        return 0;
+    }
+    unsigned p = gl_.CreateProgram();
+    gl_.AttachShader(p, v);
+    gl_.AttachShader(p, f);
+    gl_.LinkProgram(p);
+    gl_.DeleteShader(v);
+    gl_.DeleteShader(f);
+    int ok = 0;
+    gl_.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        gl_.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        err = Cat("the ", what, " shaders do not link: ", buf);
+        gl_.DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+bool GlRenderer::Init(std::string& err) {
+    meshProgram_ = Compile(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", err);
+    if (meshProgram_) skyProgram_ = Compile(shaders::kSkyVertex, shaders::kSkyFragment, "sky", err);
+    if (skyProgram_) spriteProgram_ = Compile(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite", err);
+    if (!spriteProgram_) {
+        DeleteAll();
+        return false;
+    }
+    uViewProj_ = gl_.GetUniformLocation(meshProgram_, "uViewProj");
+    uLightDir_ = gl_.GetUniformLocation(meshProgram_, "uLightDir");
+    uLightColor_ = gl_.GetUniformLocation(meshProgram_, "uLightColor");
+    uAmbient_ = gl_.GetUniformLocation(meshProgram_, "uAmbient");
+    uEye_ = gl_.GetUniformLocation(meshProgram_, "uEye");
+    uFogColor_ = gl_.GetUniformLocation(meshProgram_, "uFogColor");
+    uFog_ = gl_.GetUniformLocation(meshProgram_, "uFog");
+    uUnlit_ = gl_.GetUniformLocation(meshProgram_, "uUnlit");
+    uSkyTop_ = gl_.GetUniformLocation(skyProgram_, "uTop");
+    uSkyHorizon_ = gl_.GetUniformLocation(skyProgram_, "uHorizon");
+    uSkyPitch_ = gl_.GetUniformLocation(skyProgram_, "uPitch");
+    uSkyTan_ = gl_.GetUniformLocation(skyProgram_, "uTanHalfFov");
+    uSpriteScreen_ = gl_.GetUniformLocation(spriteProgram_, "uScreen");
+    uSpriteTex_ = gl_.GetUniformLocation(spriteProgram_, "uTexture");
+
+    gl_.GenVertexArrays(1, &emptyVao_);
+    gl_.GenBuffers(1, &instanceVbo_);
+    gl_.GenVertexArrays(1, &spriteVao_);
+    gl_.GenBuffers(1, &spriteVbo_);
+    gl_.GenBuffers(1, &spriteEbo_);
+    gl_.BindVertexArray(spriteVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteEbo_);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, x)));
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, u)));
+    gl_.EnableVertexAttribArray(2);
+    gl_.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, r)));
+    gl_.BindVertexArray(0);
+    ready_ = true;
+    return true;
+}
+
+void GlRenderer::DeleteAll() {
+    for (GpuMesh& m : meshes_) {
+        if (m.vao) gl_.DeleteVertexArrays(1, &m.vao);
+        if (m.vbo) gl_.DeleteBuffers(1, &m.vbo);
+        if (m.ebo) gl_.DeleteBuffers(1, &m.ebo);
+    }
+    meshes_.clear();
+    for (Target& t : targets_) {
+        if (t.fbo) gl_.DeleteFramebuffers(1, &t.fbo);
+        if (t.color) gl_.DeleteTextures(1, &t.color);
+        if (t.depth) gl_.DeleteRenderbuffers(1, &t.depth);
+    }
+    targets_.clear();
+    for (AtlasTexture& a : atlas_)
+        if (a.tex) gl_.DeleteTextures(1, &a.tex);
+    atlas_.clear();
+    for (unsigned* p : {&meshProgram_, &skyProgram_, &spriteProgram_})
+        if (*p) {
+            gl_.DeleteProgram(*p);
+            *p = 0;
+        }
+    for (unsigned* v : {&emptyVao_, &spriteVao_})
+        if (*v) {
+            gl_.DeleteVertexArrays(1, v);
+            *v = 0;
+        }
+    for (unsigned* b : {&instanceVbo_, &spriteVbo_, &spriteEbo_})
+        if (*b) {
+            gl_.DeleteBuffers(1, b);
+            *b = 0;
+        }
+    ready_ = false;
+}
+
+void GlRenderer::BeginFrame(Vector2 screen) {
+    screenW_ = std::max(1, static_cast<int>(screen.x));
+    screenH_ = std::max(1, static_cast<int>(screen.y));
+    stats_ = {};
+}
+
+void GlRenderer::ClearScreen(Color c) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.Viewport(0, 0, screenW_, screenH_);
+    gl_.ClearColor(c.r, c.g, c.b, 1);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+GlRenderer::GpuMesh& GlRenderer::Mesh(RenderWorld& rw, int id) {
+    if (static_cast<int>(meshes_.size()) <= id) meshes_.resize(static_cast<size_t>(id) + 1);
+    GpuMesh& g = meshes_[static_cast<size_t>(id)];
+    int version = rw.meshes().version(id);
+    if (g.vao && g.version == version) return g;
+    const MeshData& md = rw.meshes().Get(id);
+    if (!g.vao) {
+        gl_.GenVertexArrays(1, &g.vao);
+        gl_.GenBuffers(1, &g.vbo);
+        gl_.GenBuffers(1, &g.ebo);
+    }
+    gl_.BindVertexArray(g.vao);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.vertices.size() * sizeof(MeshVertex)),
+                   md.vertices.data(), GL_STATIC_DRAW);
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)),
+                   md.indices.data(), GL_STATIC_DRAW);
+    gl_.EnableVertexAttribArray(0);
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    gl_.EnableVertexAttribArray(1);
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+    for (unsigned a = 2; a <= 5; ++a) {
+        gl_.EnableVertexAttribArray(a);
+        gl_.VertexAttribDivisor(a, 1);
+    }
+    gl_.BindVertexArray(0);
+    g.version = version;
+    g.indexCount = static_cast<int>(md.indices.size());
+    return g;
+}
+
+GlRenderer::Target* GlRenderer::BindTarget(int id, int w, int h) {
+    if (id < 0) {
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl_.Viewport(0, 0, screenW_, screenH_);
+        return nullptr;
+    }
+    if (static_cast<int>(targets_.size()) <= id) targets_.resize(static_cast<size_t>(id) + 1);
+    Target& t = targets_[static_cast<size_t>(id)];
+    if (!t.fbo || t.width != w || t.height != h) {
+        if (!t.fbo) {
+            gl_.GenFramebuffers(1, &t.fbo);
+            gl_.GenTextures(1, &t.color);
+            gl_.GenRenderbuffers(1, &t.depth);
+        }
+        gl_.BindTexture(GL_TEXTURE_2D, t.color);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            log_.Error(Cat("render texture ", id, " (", w, "x", h, ") cannot be drawn to on this GPU"));
+        t.width = w;
+        t.height = h;
+    }
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    gl_.Viewport(0, 0, w, h);
+    return &t;
+}
+
+void GlRenderer::DrawSky(const CameraFrame& cam) {
+    gl_.UseProgram(skyProgram_);
+    gl_.Uniform3f(uSkyTop_, cam.skyTop.r, cam.skyTop.g, cam.skyTop.b);
+    gl_.Uniform3f(uSkyHorizon_, cam.skyHorizon.r, cam.skyHorizon.g, cam.skyHorizon.b);
+    gl_.Uniform1f(uSkyPitch_, cam.pitchDeg * kDeg2Rad);
+    gl_.Uniform1f(uSkyTan_, std::tan(Clamp(cam.fieldOfView, 1e-3f, 179.0f) * kDeg2Rad * 0.5f));
+    gl_.BindVertexArray(emptyVao_);
+    gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+    stats_.drawCalls++;
+    stats_.triangles += 1;
+}
+
+void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) {
+    if (!ready_) return;
+    const CameraFrame& cam = frame.camera;
+    BindTarget(cam.renderTexture, std::max(cam.width, 1), std::max(cam.height, 1));
+    gl_.Disable(GL_BLEND);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.DepthMask(GL_TRUE);
+    if (clear) {
+        Color c = cam.transparentBackground ? Color::clear() : cam.skyHorizon;
+        gl_.ClearColor(c.r, c.g, c.b, c.a);
+        gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (cam.drawSky) {
+            gl_.Disable(GL_DEPTH_TEST);
+            DrawSky(cam);
+        }
+    } else {
+        gl_.Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (frame.batches.empty()) return;
+
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    size_t bytes = frame.instances.size() * sizeof(InstanceData);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), frame.instances.data());
+
+    gl_.UseProgram(meshProgram_);
+    Mat4 vp = cam.projection * cam.view;
+    gl_.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
+    Vector3 l = cam.lightDirection.normalized();
+    gl_.Uniform3f(uLightDir_, l.x, l.y, l.z);
+    gl_.Uniform3f(uLightColor_, cam.lightColor.r, cam.lightColor.g, cam.lightColor.b);
+    gl_.Uniform3f(uAmbient_, cam.ambient.r, cam.ambient.g, cam.ambient.b);
+    gl_.Uniform3f(uEye_, cam.eye.x, cam.eye.y, cam.eye.z);
+    gl_.Uniform3f(uFogColor_, cam.skyHorizon.r, cam.skyHorizon.g, cam.skyHorizon.b);
+    gl_.Uniform2f(uFog_, cam.fogStart, cam.fogEnd);
+
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.Enable(GL_CULL_FACE);
+    gl_.CullFace(GL_BACK);
+    // Meshes wind counter-clockwise about their outward normals in the world; the view's z flip makes
+    // that clockwise on screen.
+    gl_.FrontFace(GL_CW);
+    bool blending = false;
+    float unlit = -1;
+    for (const DrawBatch& b : frame.batches) {
+        if (b.mesh < 0 || b.count == 0) continue;
+        if (b.transparent != blending) {
+            blending = b.transparent;
+            if (blending) {
+                gl_.Enable(GL_BLEND);
+                gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                gl_.DepthMask(GL_FALSE);
+            } else {
+                gl_.Disable(GL_BLEND);
+                gl_.DepthMask(GL_TRUE);
+            }
+        }
+        float u = b.unlit ? 1.0f : 0.0f;
+        if (u != unlit) {
+            unlit = u;
+            gl_.Uniform1f(uUnlit_, u);
+        }
+        GpuMesh& m = Mesh(rw, b.mesh);
+        gl_.BindVertexArray(m.vao);
+        gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        size_t base = static_cast<size_t>(b.first) * sizeof(InstanceData);
+        for (unsigned r = 0; r < 3; ++r)
+            gl_.VertexAttribPointer(2 + r, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                    Offset(base + offsetof(InstanceData, row) + r * 4 * sizeof(float)));
+        gl_.VertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), Offset(base + offsetof(InstanceData, color)));
+        gl_.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        stats_.drawCalls++;
+        stats_.batches++;
+        stats_.instances += static_cast<int>(b.count);
+        stats_.triangles += static_cast<long long>(m.indexCount / 3) * b.count;
+    }
+    stats_.culled += frame.culled;
+    gl_.BindVertexArray(0);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Disable(GL_BLEND);
+    gl_.Disable(GL_CULL_FACE);
+    if (cam.renderTexture >= 0) BindTarget(-1, 0, 0);
+}
+
+unsigned GlRenderer::AtlasPage(RenderWorld& rw, int page) {
+    if (static_cast<int>(atlas_.size()) <= page) atlas_.resize(static_cast<size_t>(page) + 1);
+    AtlasTexture& a = atlas_[static_cast<size_t>(page)];
+    if (page >= rw.atlas().pageCount()) return a.tex;
+    if (!a.tex) {
+        gl_.GenTextures(1, &a.tex);
+        gl_.BindTexture(GL_TEXTURE_2D, a.tex);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (a.version != rw.atlas().version(page)) {
+        gl_.BindTexture(GL_TEXTURE_2D, a.tex);
+        gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ImageAtlas::kPageSize, ImageAtlas::kPageSize, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, rw.atlas().pixels(page));
+        a.version = rw.atlas().version(page);
+    }
+    return a.tex;
+}
+
+void GlRenderer::DrawSprites(RenderWorld& rw, const SpriteList& list) {
+    if (!ready_ || list.draws.empty()) return;
+    BindTarget(-1, 0, 0);
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.UseProgram(spriteProgram_);
+    gl_.Uniform2f(uSpriteScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
+    gl_.Uniform1i(uSpriteTex_, 0);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindVertexArray(spriteVao_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    size_t vbytes = list.vertices.size() * sizeof(SpriteVertex);
+    if (vbytes > spriteVboCapacity_) {
+        spriteVboCapacity_ = std::max(vbytes, spriteVboCapacity_ * 2);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVboCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), list.vertices.data());
+    gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteEbo_);
+    size_t ibytes = list.indices.size() * sizeof(uint32_t);
+    if (ibytes > spriteEboCapacity_) {
+        spriteEboCapacity_ = std::max(ibytes, spriteEboCapacity_ * 2);
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteEboCapacity_), nullptr, GL_STREAM_DRAW);
+    }
+    gl_.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
+    for (const SpriteDraw& d : list.draws) {
+        unsigned tex = 0;
+        if (d.texture.kind == SpriteTexture::Kind::AtlasPage) tex = AtlasPage(rw, d.texture.index);
+        else if (d.texture.index >= 0 && d.texture.index < static_cast<int>(targets_.size()))
+            tex = targets_[static_cast<size_t>(d.texture.index)].color;
+        if (!tex) tex = AtlasPage(rw, 0); // a render texture not drawn yet shows as white
+        gl_.BindTexture(GL_TEXTURE_2D, tex);
+        gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT, Offset(d.first * sizeof(uint32_t)));
+        stats_.drawCalls++;
+        stats_.triangles += d.count / 3;
+    }
+    gl_.BindVertexArray(0);
+    gl_.Disable(GL_BLEND);
+}
+
+std::vector<uint8_t> GlRenderer::ReadScreen(int& w, int& h) {
+    w = screenW_;
+    h = screenH_;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+std::vector<uint8_t> GlRenderer::ReadRenderTexture(int id, int& w, int& h) {
+    w = h = 0;
+    if (id < 0 || id >= static_cast<int>(targets_.size()) || !targets_[static_cast<size_t>(id)].fbo) return {};
+    Target& t = targets_[static_cast<size_t>(id)];
+    w = t.width;
+    h = t.height;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl_.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return px;
+}
+
+} // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// Draws frame lists and sprite lists with OpenGL 3.3 core or OpenGL ES 3.0 (the context must be
+// current on this thread for the whole life of the object).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/frame.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/sprite_list.h"
+
+namespace engine {
+
+class Log;
+class RenderWorld;
+
+class GlRenderer {
+public:
+    GlRenderer(const GlApi& gl, Log& log);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders and makes the buffers; false with err set when the driver refuses.
+    bool Init(std::string& err);
+
+    // Starts a frame on a screen of this many pixels; resets the figures.
+    void BeginFrame(Vector2 screenSize);
+    void ClearScreen(Color c);
+    // Draws one camera's view to its target (the screen or a render texture); clear first if asked.
+    void DrawScene(RenderWorld& rw, const FrameList& frame, bool clear);
+    // Draws UI triangles over the screen.
+    void DrawSprites(RenderWorld& rw, const SpriteList& list);
+
+    // The screen's pixels, bottom row first, RGBA.
+    std::vector<uint8_t> ReadScreen(int& width, int& height);
+    // A render texture's pixels (empty when it has not been drawn yet), bottom row first, RGBA.
+    std::vector<uint8_t> ReadRenderTexture(int id, int& width, int& height);
+
+    const FrameStats& stats() const { return stats_; }
+    std::string shaderVersionLine() const;
+
+private:
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0, ebo = 0;
+        int version = 0;
+        int indexCount = 0;
+    };
+    struct Target {
+        unsigned fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    struct AtlasTexture {
+        unsigned tex = 0;
+        int version = 0;
+    };
+    unsigned Compile(const char* vs, const char* fs, const char* what, std::string& err);
+    GpuMesh& Mesh(RenderWorld& rw, int id);
+    Target* BindTarget(int renderTexture, int width, int height);
+    unsigned AtlasPage(RenderWorld& rw, int page);
+    void DrawSky(const CameraFrame& cam);
+    void DeleteAll();
+
+    const GlApi& gl_;
+    Log& log_;
+    bool ready_ = false;
+    unsigned meshProgram_ = 0, skyProgram_ = 0, spriteProgram_ = 0;
+    unsigned emptyVao_ = 0, instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    unsigned spriteVao_ = 0, spriteVbo_ = 0, spriteEbo_ = 0;
+    size_t spriteVboCapacity_ = 0, spriteEboCapacity_ = 0;
+    std::vector<GpuMesh> meshes_;
+    std::vector<Target> targets_;
+    std::vector<AtlasTexture> atlas_;
+    int screenW_ = 1, screenH_ = 1;
+    FrameStats stats_;
+    // Uniform locations.
+    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uEye_ = -1, uFogColor_ = -1,
+        uFog_ = -1, uUnlit_ = -1;
+    int uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyPitch_ = -1, uSkyTan_ = -1;
+    int uSpriteScreen_ = -1, uSpriteTex_ = -1;
+};
+
+} // namespace engine

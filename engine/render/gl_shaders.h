@@ -1,0 +1,107 @@
+#pragma once
+// The renderer's shaders, without their version line: it is chosen when they are compiled, so that
+// the same text serves GLSL 3.30 (desktop) and GLSL ES 3.00 (phones).
+
+namespace engine::shaders {
+
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iRow0;
+layout(location = 3) in vec4 iRow1;
+layout(location = 4) in vec4 iRow2;
+layout(location = 5) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vec4 p = vec4(aPosition, 1.0);
+    vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    // Columns of the model matrix; their cross products turn normals correctly under any scale.
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 n = cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z;
+    if (dot(c0, cross(c1, c2)) < 0.0) n = -n;
+    vNormal = n;
+    vWorld = world;
+    vColor = iColor;
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform float uUnlit;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    // Wrapped diffuse light: soft, with no black side.
+    float wrap = clamp(dot(n, -uLightDir) * 0.5 + 0.5, 0.0, 1.0);
+    vec3 light = uAmbient + (vec3(1.0) - uAmbient) * uLightColor * (wrap * wrap);
+    vec3 color = mix(vColor.rgb * light, vColor.rgb, uUnlit);
+    float span = max(uFog.y - uFog.x, 0.001);
+    float fog = clamp((distance(vWorld, uEye) - uFog.x) / span, 0.0, 1.0);
+    oColor = vec4(mix(color, uFogColor, fog), vColor.a);
+}
+)";
+
+inline constexpr const char* kSkyVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vUv;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform float uPitch;
+uniform float uTanHalfFov;
+out vec4 oColor;
+void main() {
+    // Elevation of the pixel's view direction: the horizon colour at and below the horizon, the top
+    // colour from 45 degrees up.
+    float elevation = uPitch + atan((vUv.y * 2.0 - 1.0) * uTanHalfFov);
+    float t = smoothstep(0.0, 1.0, clamp(elevation / radians(45.0), 0.0, 1.0));
+    oColor = vec4(mix(uHorizon, uTop, t), 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() {
+    oColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+} // namespace engine::shaders

@@ -1,0 +1,213 @@
+#include "engine/render/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace engine {
+
+namespace {
+
+// Adds flat-shaded triangles, turning each so that it faces away from the inside of the shape.
+class FlatBuilder {
+public:
+    // outward gives a direction that points out of the shape at a triangle's centroid.
+    explicit FlatBuilder(std::function<Vector3(Vector3)> outward) : outward_(std::move(outward)) {}
+
+    void Tri(Vector3 a, Vector3 b, Vector3 c) {
+        Vector3 cr = Vector3::Cross(b - a, c - a);
+        if (cr.sqrMagnitude() < 1e-14f) return; // degenerate (the pole of a lathe): nothing to draw
+        Vector3 n = cr.normalized();
+        if (Vector3::Dot(n, outward_((a + b + c) / 3.0f)) < 0) {
+            std::swap(b, c);
+            n = -n;
+        }
+        for (Vector3 p : {a, b, c}) {
+            mesh_.indices.push_back(static_cast<uint32_t>(mesh_.vertices.size()));
+            mesh_.vertices.push_back({p, n});
+        }
+    }
+    void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+    MeshData Finish() {
+        if (!mesh_.vertices.empty()) {
+            Vector3 lo = mesh_.vertices[0].position, hi = lo;
+            for (auto& v : mesh_.vertices) {
+                lo = Vector3::Min(lo, v.position);
+                hi = Vector3::Max(hi, v.position);
+            }
+            mesh_.bounds = Bounds::FromMinMax(lo, hi);
+        }
+        return std::move(mesh_);
+    }
+
+private:
+    std::function<Vector3(Vector3)> outward_;
+    MeshData mesh_;
+};
+
+Vector3 FromOrigin(Vector3 p) { return p; }
+
+// Turns a profile of (radius, height) points, bottom to top, about the y axis.
+MeshData Lathe(const std::vector<Vector2>& profile, int segments, std::function<Vector3(Vector3)> outward) {
+    FlatBuilder b(std::move(outward));
+    segments = std::max(segments, 3);
+    auto at = [&](size_t i, int s) {
+        float a = 2 * kPi * static_cast<float>(s % segments) / static_cast<float>(segments);
+        return Vector3{profile[i].x * std::cos(a), profile[i].y, profile[i].x * std::sin(a)};
+    };
+    for (size_t i = 0; i + 1 < profile.size(); ++i)
+        for (int s = 0; s < segments; ++s) b.Quad(at(i, s), at(i, s + 1), at(i + 1, s + 1), at(i + 1, s));
+    return b.Finish();
+}
+
+} // namespace
+
+MeshData MakeCube() {
+    FlatBuilder b(FromOrigin);
+    const float h = 0.5f;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-h, h}) {
+            auto p = [&](float u, float v) {
+                Vector3 r;
+                float* c = &r.x;
+                c[axis] = side;
+                c[(axis + 1) % 3] = u;
+                c[(axis + 2) % 3] = v;
+                return r;
+            };
+            b.Quad(p(-h, -h), p(h, -h), p(h, h), p(-h, h));
+        }
+    return b.Finish();
+}
+
+MeshData MakeSphere(int segments, int rings) {
+    rings = std::max(rings, 3);
+    std::vector<Vector2> profile;
+    for (int r = 0; r <= rings; ++r) {
+        float a = -kPi / 2 + kPi * static_cast<float>(r) / static_cast<float>(rings);
+        profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
+    }
+    profile.front().x = profile.back().x = 0;
+    return Lathe(profile, segments, FromOrigin);
+}
+
+MeshData MakeCylinder(int segments) {
+    return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, segments, FromOrigin);
+}
+
+MeshData MakeCapsule(int segments, int rings) {
+    const float radius = 0.25f, half = 0.5f - radius;
+    int cap = std::max(rings / 2, 2);
+    std::vector<Vector2> profile;
+    for (int r = 0; r <= cap; ++r) {
+        float a = -kPi / 2 + kPi / 2 * static_cast<float>(r) / static_cast<float>(cap);
+        profile.push_back({radius * std::cos(a), -half + radius * std::sin(a)});
+    }
+    for (int r = 0; r <= cap; ++r) {
+        float a = kPi / 2 * static_cast<float>(r) / static_cast<float>(cap);
+        profile.push_back({radius * std::cos(a), half + radius * std::sin(a)});
+    }
+    profile.front().x = profile.back().x = 0;
+    return Lathe(profile, segments, FromOrigin);
+}
+
+MeshData MakeCone(int segments) {
+    // The slanted side's outward direction is taken from a point on the axis a little below its middle,
+    // so that it points out for the base's side too.
+    return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, segments,
+                 [](Vector3 p) { return p - Vector3{0, -0.25f, 0}; });
+}
+
+MeshData MakePlane() {
+    FlatBuilder b([](Vector3) { return Vector3::up(); });
+    b.Quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f});
+    return b.Finish();
+}
+
+MeshData MakeDisc(int segments) {
+    return Lathe({{0, 0}, {0.5f, 0}}, segments, [](Vector3) { return Vector3::up(); });
+}
+
+MeshData MakeRoundedBox(float radius, int segments) {
+    radius = Clamp(radius, 0.0f, 0.5f);
+    segments = std::max(segments, 1);
+    const float inner = 0.5f - radius;
+    // Grid coordinates along a face: the rounded band at each end, one flat cell between.
+    std::vector<float> coords;
+    for (int k = 0; k <= segments; ++k) coords.push_back(-0.5f + radius * static_cast<float>(k) / segments);
+    for (int k = 0; k <= segments; ++k) coords.push_back(inner + radius * static_cast<float>(k) / segments);
+    coords.erase(std::unique(coords.begin(), coords.end(), [](float a, float c) { return std::fabs(a - c) < 1e-6f; }),
+                 coords.end());
+    auto round = [&](Vector3 p) {
+        Vector3 core{Clamp(p.x, -inner, inner), Clamp(p.y, -inner, inner), Clamp(p.z, -inner, inner)};
+        Vector3 d = p - core;
+        return d.sqrMagnitude() < 1e-12f ? p : core + d.normalized() * radius;
+    };
+    FlatBuilder b(FromOrigin);
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-0.5f, 0.5f}) {
+            auto p = [&](float u, float v) {
+                Vector3 r;
+                float* c = &r.x;
+                c[axis] = side;
+                c[(axis + 1) % 3] = u;
+                c[(axis + 2) % 3] = v;
+                return round(r);
+            };
+            for (size_t i = 0; i + 1 < coords.size(); ++i)
+                for (size_t j = 0; j + 1 < coords.size(); ++j)
+                    b.Quad(p(coords[i], coords[j]), p(coords[i + 1], coords[j]), p(coords[i + 1], coords[j + 1]),
+                           p(coords[i], coords[j + 1]));
+        }
+    return b.Finish();
+}
+
+MeshData MakeTorus(float tube, int segments, int sides) {
+    tube = Clamp(tube, 0.01f, 0.25f);
+    segments = std::max(segments, 3);
+    sides = std::max(sides, 3);
+    const float ring = 0.5f - tube;
+    auto core = [ring](Vector3 p) {
+        Vector3 flat{p.x, 0, p.z};
+        return flat.normalized() * ring;
+    };
+    FlatBuilder b([core](Vector3 p) { return p - core(p); });
+    auto at = [&](int s, int t) {
+        float a = 2 * kPi * static_cast<float>(s % segments) / segments;
+        float c = 2 * kPi * static_cast<float>(t % sides) / sides;
+        float r = ring + tube * std::cos(c);
+        return Vector3{r * std::cos(a), tube * std::sin(c), r * std::sin(a)};
+    };
+    for (int s = 0; s < segments; ++s)
+        for (int t = 0; t < sides; ++t) b.Quad(at(s, t), at(s + 1, t), at(s + 1, t + 1), at(s, t + 1));
+    return b.Finish();
+}
+
+const std::vector<std::string>& BuiltinMeshNames() {
+    static const std::vector<std::string> kNames = {"cube",  "sphere",     "cylinder", "capsule", "cone",
+                                                    "plane", "roundedBox", "disc",     "torus"};
+    return kNames;
+}
+
+bool IsBuiltinMesh(const std::string& name) {
+    const auto& n = BuiltinMeshNames();
+    return std::find(n.begin(), n.end(), name) != n.end();
+}
+
+MeshData MakeBuiltinMesh(const std::string& name) {
+    if (name == "cube") return MakeCube();
+    if (name == "sphere") return MakeSphere();
+    if (name == "cylinder") return MakeCylinder();
+    if (name == "capsule") return MakeCapsule();
+    if (name == "cone") return MakeCone();
+    if (name == "plane") return MakePlane();
+    if (name == "roundedBox") return MakeRoundedBox();
+    if (name == "disc") return MakeDisc();
+    if (name == "torus") return MakeTorus();
+    return {};
+}
+
+} // namespace engine

@@ -1,0 +1,87 @@
+#include "engine/ui/ui_query.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/input/touch_input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+std::vector<Canvas*> CanvasesInDrawOrder(const World& world) {
+    std::vector<Canvas*> all;
+    if (const UiSystem* ui = world.service<UiSystem>()) all = ui->canvases();
+    else all = world.FindObjectsOfType<Canvas>();
+    std::erase_if(all, [](Canvas* c) {
+        if (!c->isActiveAndEnabled()) return true;
+        // A canvas inside another one is laid out as part of it.
+        Transform* p = c->transform().parent();
+        return p && p->gameObject().GetComponentInParent<Canvas>(true);
+    });
+    std::stable_sort(all.begin(), all.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->gameObject().GetInstanceID() < b->gameObject().GetInstanceID();
+    });
+    return all;
+}
+
+namespace {
+void LayoutBelow(Transform& t) {
+    for (Transform* ch : t.children()) {
+        if (RectTransform* r = ch->gameObject().GetComponent<RectTransform>()) r->ApplyLayout();
+        LayoutBelow(*ch);
+    }
+}
+
+void Collect(const Transform& t, std::vector<Graphic*>& out) {
+    const GameObject& o = t.gameObject();
+    if (!o.activeInHierarchy()) return;
+    for (auto& c : o.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->visible()) out.push_back(g);
+    for (Transform* ch : t.children()) Collect(*ch, out);
+}
+} // namespace
+
+void LayoutUi(World& world) {
+    for (Canvas* c : CanvasesInDrawOrder(world)) {
+        c->ApplyLayout();
+        LayoutBelow(c->transform());
+    }
+}
+
+std::vector<Graphic*> GraphicsInDrawOrder(const World& world) {
+    std::vector<Graphic*> out;
+    for (Canvas* c : CanvasesInDrawOrder(world)) Collect(c->transform(), out);
+    return out;
+}
+
+Graphic* RaycastUi(const World& world, Vector2 p) {
+    std::vector<Graphic*> all = GraphicsInDrawOrder(world);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycastTarget) continue;
+        RectTransform* r = g->rectTransform();
+        Vector2 local;
+        if (r && r->ScreenToLocal(p, local) && r->rect().Contains(local)) return g;
+    }
+    return nullptr;
+}
+
+bool IsPointerOverUi(const World& world, Vector2 p) { return RaycastUi(world, p) != nullptr; }
+
+bool IsPointerOverGameObject(const World& world, int fingerId) {
+    for (const Touch& t : Touches(world))
+        if (t.fingerId == fingerId) return IsPointerOverUi(world, t.position);
+    return false;
+}
+
+Selectable* SelectableAt(const World& world, Vector2 p) {
+    Graphic* g = RaycastUi(world, p);
+    return g ? g->GetComponentInParent<Selectable>() : nullptr;
+}
+
+} // namespace engine

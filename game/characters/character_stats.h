@@ -1,0 +1,44 @@
+#pragma once
+// What every character carries: money, a stack of bought items (count and score), the stunned flag and
+// its own truck.
+#include "engine/core/field_traits.h"
+#include "game/characters/unit_stats.h"
+#include "game/world/item_info.h"
+
+namespace game {
+
+class TruckScript;
+
+class CharacterStats : public engine::Component {
+public:
+    int itemStack = 0; // low items count 1, mid 2, high 3
+    int score = 0;     // sum of the carried items' scores
+    int money = 0;
+    float speed = 0;
+    bool isStuned = false;
+    engine::Ref<TruckScript> truck;
+    const UnitStats* stats = nullptr;
+
+    void Awake() override;
+
+    void getMoney(int amount) { money += amount; }
+    // Pays for one item and adds it to the stack (the caller has checked the price).
+    void getStack(const ItemInfo& item);
+    // Pushes the carried stack into the own truck.
+    void LoadUp();
+    // The loser of an encounter scatters its stack, is pushed along forceFoward and stunned.
+    void DropItem(engine::Vector3 forceFoward);
+    // End-of-stage poses: the winner dances, the others are defeated.
+    void EndAnimation(bool isWin);
+    // Throws the carried boxes off at the end of a lost stage.
+    void BoxUnFreeze();
+
+    // How often each end-of-stage step ran (watched by tests and the headless summary).
+    int endAnimations = 0;
+    int boxUnfreezes = 0;
+    bool danced = false;
+
+    static void Reflect(engine::TypeBuilder<CharacterStats>& t);
+};
+
+} // namespace game

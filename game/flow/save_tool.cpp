@@ -1,0 +1,170 @@
+#include "game/flow/save_tool.h"
+
+#include "game/flow/save_codec.h"
+#include "game/flow/save_file.h"
+
+#include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+std::string SaveDataJson(const SaveData& d) {
+    nlohmann::ordered_json j;
+    j["openStage"] = d.openStage;
+    j["isNewSkin"] = d.isNewSkin;
+    j["isNewCarSkin"] = d.isNewCarSkin;
+    j["skinOpenMask"] = d.skinOpenMask;
+    j["carSkinOpenMask"] = d.carSkinOpenMask;
+    j["skinGetMask"] = d.skinGetMask;
+    j["carSkinGetMask"] = d.carSkinGetMask;
+    j["curSkinIndex"] = d.curSkinIndex;
+    j["curCarSkinIndex"] = d.curCarSkinIndex;
+    j["isMute"] = d.isMute;
+    j["nonVibrate"] = d.nonVibrate;
+    j["diamond"] = d.diamond;
+    j["randStageIndex"] = d.randStageIndex;
+    j["randAiIndexs"] =
+        d.randAiIndexs ? nlohmann::ordered_json(*d.randAiIndexs) : nlohmann::ordered_json(nullptr);
+    j["tutorialDone"] = d.tutorialDone;
+    return j.dump();
+}
+
+namespace {
+bool ParseInt(const std::string& s, int& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool ParseBool(const std::string& s, bool& out) {
+    if (s == "true" || s == "1")
+        out = true;
+    else if (s == "false" || s == "0")
+        out = false;
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+bool SetSaveField(SaveData& d, const std::string& assignment, std::string& err) {
+    size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        err = "expected field=value, got \"" + assignment + "\"";
+        return false;
+    }
+    const std::string field = assignment.substr(0, eq), value = assignment.substr(eq + 1);
+    struct IntField {
+        const char* name;
+        int SaveData::*member;
+    };
+    struct BoolField {
+        const char* name;
+        bool SaveData::*member;
+    };
+    const IntField ints[] = {{"openStage", &SaveData::openStage},
+                             {"skinOpenMask", &SaveData::skinOpenMask},
+                             {"carSkinOpenMask", &SaveData::carSkinOpenMask},
+                             {"skinGetMask", &SaveData::skinGetMask},
+                             {"carSkinGetMask", &SaveData::carSkinGetMask},
+                             {"curSkinIndex", &SaveData::curSkinIndex},
+                             {"curCarSkinIndex", &SaveData::curCarSkinIndex},
+                             {"diamond", &SaveData::diamond},
+                             {"randStageIndex", &SaveData::randStageIndex}};
+    const BoolField bools[] = {{"isNewSkin", &SaveData::isNewSkin},
+                               {"isNewCarSkin", &SaveData::isNewCarSkin},
+                               {"isMute", &SaveData::isMute},
+                               {"nonVibrate", &SaveData::nonVibrate},
+                               {"tutorialDone", &SaveData::tutorialDone}};
+    for (auto& f : ints)
+        if (field == f.name) {
+            if (!ParseInt(value, d.*f.member)) {
+                err = field + ": \"" + value + "\" is not a 32-bit integer";
+                return false;
+            }
+            return true;
+        }
+    for (auto& f : bools)
+        if (field == f.name) {
+            if (!ParseBool(value, d.*f.member)) {
+                err = field + ": \"" + value + "\" is not true or false";
+                return false;
+            }
+            return true;
+        }
+    if (field == "randAiIndexs") {
+        if (value == "null") {
+            d.randAiIndexs.reset();
+            return true;
+        }
+        std::vector<int> list;
+        size_t pos = 0;
+        while (pos <= value.size()) {
+            size_t comma = value.find(',', pos);
+            std::string item =
+                value.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            int n = 0;
+            if (!ParseInt(item, n)) {
+                err = "randAiIndexs: \"" + value + "\" is not a comma-separated list of integers or null";
+                return false;
+            }
+            list.push_back(n);
+            if (comma == std::string::npos) break;
+            pos = comma + 1;
+        }
+        d.randAiIndexs = std::move(list);
+        return true;
+    }
+    err = "unknown field \"" + field + "\"";
+    return false;
+}
+
+int RunSaveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const char* usage = "usage: haultown save dump FILE | haultown save write FILE field=value ...\n";
+    if (args.size() < 2) {
+        err << usage;
+        return 2;
+    }
+    const std::string& verb = args[0];
+    const std::string& file = args[1];
+    if (verb == "dump") {
+        if (args.size() != 2) {
+            err << usage;
+            return 2;
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            err << "haultown save: cannot open " << file << "\n";
+            return 1;
+        }
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        DecodeResult r = DecodeSaveData(bytes);
+        if (!r.data) {
+            err << "haultown save: " << file << " is not a save file: " << r.error << "\n";
+            return 1;
+        }
+        out << SaveDataJson(*r.data) << "\n";
+        return 0;
+    }
+    if (verb == "write") {
+        SaveData d;
+        for (size_t i = 2; i < args.size(); ++i) {
+            std::string e;
+            if (!SetSaveField(d, args[i], e)) {
+                err << "haultown save: " << e << "\n";
+                return 2;
+            }
+        }
+        SaveWriteResult w = WriteSaveFileAtomically(file, EncodeSaveData(d));
+        if (!w.ok) {
+            err << "haultown save: " << w.message << "\n";
+            return 1;
+        }
+        out << SaveDataJson(d) << "\n";
+        return 0;
+    }
+    err << usage;
+    return 2;
+}
+
+} // namespace game

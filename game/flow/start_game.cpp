@@ -1,0 +1,47 @@
+#include "game/flow/start_game.h"
+
+#include "engine/ads/ad_sdk.h"
+#include "engine/ui/graphic.h"
+#include "game/ads/google_mobile_ad_test.h"
+
+namespace game {
+
+void StartGame::Reflect(engine::TypeBuilder<StartGame>& t) {
+    PoolTemplates::ReflectInto(t);
+    t.Field("logo", &StartGame::logo);
+}
+
+void StartGame::Start() {
+    if (GameObjectPool* pool = GameObjectPool::Instance(world())) pool->Init(*this);
+    if (engine::AdSdk* sdk = world().service<engine::AdSdk>())
+        GoogleMobileADTest::Init(*sdk);
+    else
+        world().log().Warning("No advertising platform: every advertisement ends at once without a reward");
+    StartCoroutine(CoFadeInOut());
+}
+
+engine::Routine StartGame::CoFadeInOut() {
+    auto setAlpha = [this](float a) {
+        if (!logo) return;
+        engine::Color c = logo->color;
+        c.a = a;
+        logo->color = c;
+    };
+    float timer = 0;
+    while (timer < 0.3f) {
+        timer += world().deltaTime();
+        setAlpha(engine::Lerp(0, 1, timer / 0.3f));
+        co_await engine::NextFrame();
+    }
+    timer = 0;
+    co_await engine::Seconds(0.8f);
+    while (timer < 0.3f) {
+        timer += world().deltaTime();
+        setAlpha(engine::Lerp(1, 0, timer / 0.3f));
+        co_await engine::NextFrame();
+    }
+    world().LoadScene("Game", engine::LoadSceneMode::Single);
+    world().LoadScene("Stage0", engine::LoadSceneMode::Additive);
+}
+
+} // namespace game

@@ -1,0 +1,51 @@
+#include "game/session.h"
+
+#include "engine/platform/headless.h"
+#include "game/ads/google_mobile_ad_test.h"
+#include "game/register.h"
+
+#include <cstdlib>
+
+namespace game {
+
+bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, std::string& err) {
+    opts_ = opts;
+    engine::AdSettings ads;
+    // Headless runs count advertisement latencies in game time so that they replay exactly.
+    ads.clock = opts.headless ? engine::AdClock::Game : engine::AdClock::Wall;
+    ads.viewer = opts.headless ? engine::AdViewer::WatchToEnd : engine::AdViewer::User;
+    if (const char* env = std::getenv("HT_ADS"); env && *env && !ads.Parse(env, err)) {
+        err = "HT_ADS: " + err;
+        return false;
+    }
+    if (!opts.ads.empty() && !ads.Parse(opts.ads, err)) return false;
+
+    RegisterAllTypes(registry_);
+    world_ = std::make_unique<engine::World>(registry_, opts.seed);
+    world_->log().SetQuiet(opts.quiet);
+    world_->SetContentDir(engine::ResolveContentDir(opts, argv0, HT_CONTENT_DIR));
+    world_->SetDataDir(engine::ResolveDataDir(opts));
+
+    ads_ = std::make_unique<engine::SimulatedAdSdk>(ads);
+    world_->SetService<engine::AdSdk>(ads_.get());
+    engine::SimulatedAdSdk* sdk = ads_.get();
+    engine::World* w = world_.get();
+    world_->AddSystem(engine::Phase::FrameStart, [sdk, w] { sdk->AdvanceGameTime(w->deltaTime()); });
+    return true;
+}
+
+bool GameSession::LoadFirstScene() {
+    const std::string first = opts_.scene.empty() ? kBootScene : opts_.scene;
+    return world_->LoadSceneNow(first);
+}
+
+GameSession::~GameSession() {
+    // The platform's thread may still raise events: forget the advertisements first, then stop it, and
+    // only then the world whose log the events write to.
+    GoogleMobileADTest::Reset();
+    if (world_) world_->SetService<engine::AdSdk>(nullptr);
+    ads_.reset();
+    world_.reset();
+}
+
+} // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// Everything a run of the game needs around the world: the type registry, the advertising platform and
+// the first scene.
+#include "engine/ads/simulated_ad_sdk.h"
+#include "engine/core/world.h"
+#include "engine/platform/options.h"
+
+#include <memory>
+
+namespace game {
+
+class GameSession {
+public:
+    // false with err set when an option is malformed.
+    bool Configure(const engine::RunOptions& opts, const char* argv0, std::string& err);
+    engine::World& world() { return *world_; }
+    engine::SimulatedAdSdk& ads() { return *ads_; }
+    // Loads the first scene (the boot scene unless the options name another).
+    bool LoadFirstScene();
+    ~GameSession();
+
+    static constexpr const char* kBootScene = "Boot";
+
+private:
+    engine::RunOptions opts_;
+    engine::TypeRegistry registry_;
+    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::SimulatedAdSdk> ads_;
+};
+
+} // namespace game

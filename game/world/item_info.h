@@ -1,0 +1,32 @@
+#pragma once
+// The read-only record of one item kind.
+#include "engine/core/reflect.h"
+#include "game/flow/pool_tag.h"
+
+#include <span>
+
+namespace game {
+
+enum class ItemValue : int { Low = 0, Mid = 1, High = 2 };
+
+inline constexpr engine::EnumEntry<ItemValue> kItemValueNames[] = {
+    {"Low", ItemValue::Low}, {"Mid", ItemValue::Mid}, {"High", ItemValue::High}};
+constexpr std::span<const engine::EnumEntry<ItemValue>> EnumEntries(ItemValue) {
+    return kItemValueNames;
+}
+
+struct ItemInfo : engine::Asset {
+    int itemScore = 0;
+    ItemValue value = ItemValue::Low;
+    PoolTag poolTag = PoolTag::Item_Low_Donut;
+    int price = 0;
+
+    static void Reflect(engine::TypeBuilder<ItemInfo>& t) {
+        t.Field("itemScore", &ItemInfo::itemScore)
+            .Field("value", &ItemInfo::value)
+            .Field("poolTag", &ItemInfo::poolTag)
+            .Field("price", &ItemInfo::price);
+    }
+};
+
+} // namespace game

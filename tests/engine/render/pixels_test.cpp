@@ -1,0 +1,139 @@
+// Renders small scenes offscreen and checks the colours of known pixels.
+#include <cmath>
+#include <string>
+
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "tests/engine/render/gl_fixture.h"
+
+namespace {
+
+using testgl::Near;
+using testgl::Show;
+
+constexpr const char* kScene = R"({"objects": [
+  {"name": "Camera", "position": [0, 1, -10],
+   "components": [{"type": "Camera", "fieldOfView": 60, "skyTop": "#2040C0", "skyHorizon": "#E0D0B0",
+                   "fogStart": 1000, "fogEnd": 2000}]},
+  {"name": "Sun", "components": [{"type": "Light", "color": [1, 1, 1], "ambient": [0.2, 0.2, 0.2]}]},
+  {"name": "Red", "position": [0, 1, 0], "scale": [2, 2, 2],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#FF0000"}]},
+  {"name": "Green", "position": [-2.5, 1, 0],
+   "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": {"asset": "materials/unlit"}, "color": "#00FF00"}]},
+  {"name": "White", "position": [2.5, 1, 0], "scale": [1.5, 1.5, 1.5],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/lit"}}]},
+  {"name": "Glass", "position": [-0.5, 1, -2], "scale": [1, 1, 0.1],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/glass"}}]}
+]})";
+
+class PixelTest : public testgl::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        world->SetContentDir(std::string(HT_TEST_DIR) + "/engine/render/content");
+    }
+    engine::Camera* Cam() { return world->Find("Camera")->GetComponent<engine::Camera>(); }
+    testgl::Pixel AtWorld(engine::Vector3 p) {
+        engine::Vector3 s = Cam()->WorldToScreenPoint(p);
+        return At(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+};
+
+TEST_F(PixelTest, ObjectsAppearWhereTheCameraProjectsThem) {
+    ASSERT_TRUE(world->LoadSceneFromText("Pixels", kScene, engine::LoadSceneMode::Single));
+    DrawFrame();
+    // The middle of the screen sees the red cube (unlit: its exact colour).
+    testgl::Pixel centre = At(kW / 2 + 10, kH / 2);
+    EXPECT_TRUE(Near(centre, 255, 0, 0)) << Show(centre);
+    // The sphere's centre, projected by the camera's own conversion, is green on screen.
+    testgl::Pixel green = AtWorld({-2.5f, 1, 0});
+    EXPECT_TRUE(Near(green, 0, 255, 0)) << Show(green);
+    // Half-transparent blue glass over the red cube blends the two.
+    testgl::Pixel glass = AtWorld({-0.5f, 1, -2});
+    EXPECT_TRUE(Near(glass, 128, 0, 128, 12)) << Show(glass);
+}
+
+TEST_F(PixelTest, LitFrontFacesFaceTheLightAndBackFacesAreCulled) {
+    ASSERT_TRUE(world->LoadSceneFromText("Pixels", kScene, engine::LoadSceneMode::Single));
+    DrawFrame();
+    // The light travels away from the camera, so the white cube's front face gets all of it; were the
+    // winding wrong, the dark back face (ambient only) would show instead.
+    testgl::Pixel front = AtWorld({2.5f, 1, -0.75f});
+    EXPECT_GT(front.r, 235) << Show(front);
+    EXPECT_TRUE(Near(front, front.r, front.r, front.r, 2)) << "white light keeps white white: " << Show(front);
+}
+
+TEST_F(PixelTest, SkyRunsFromTheHorizonColourUpToTheTopColour) {
+    ASSERT_TRUE(world->LoadSceneFromText("Pixels", kScene, engine::LoadSceneMode::Single));
+    DrawFrame();
+    // Below the horizon (the camera looks level): the horizon colour.
+    testgl::Pixel low = At(4, 10);
+    EXPECT_TRUE(Near(low, 0xE0, 0xD0, 0xB0, 2)) << Show(low);
+    // At the top the colour has moved toward the top colour: less red, more blue.
+    testgl::Pixel top = At(4, kH - 1);
+    EXPECT_LT(top.r, low.r - 60) << Show(top);
+    EXPECT_GT(top.b, low.b - 10) << Show(top);
+    EXPECT_LT(top.g, low.g) << Show(top);
+}
+
+TEST_F(PixelTest, BlobShadowDarkensTheGroundUnderItsObjectOnly) {
+    const char* scene = R"({"objects": [
+      {"name": "Camera", "position": [0, 10, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "scale": [40, 1, 40],
+       "components": [{"type": "MeshRenderer", "mesh": "plane", "material": {"asset": "materials/unlit"}, "color": "#C9C3B8"}]},
+      {"name": "Box", "position": [0, 0.5, 0], "components": [{"type": "BlobShadow", "size": 3, "opacity": 0.6}]}
+    ]})";
+    ASSERT_TRUE(world->LoadSceneFromText("Shadow", scene, engine::LoadSceneMode::Single));
+    DrawFrame();
+    testgl::Pixel under = AtWorld({0, 0, 0});
+    testgl::Pixel beside = AtWorld({3, 0, 3});
+    EXPECT_TRUE(Near(beside, 0xC9, 0xC3, 0xB8, 2)) << Show(beside);
+    EXPECT_LT(under.r, beside.r - 60) << Show(under);
+    // Raised high above the ground, the shadow fades out.
+    world->Find("Box")->transform().SetPosition({0, 10, 0});
+    DrawFrame();
+    EXPECT_TRUE(Near(AtWorld({0, 0, 0}), 0xC9, 0xC3, 0xB8, 2)) << Show(AtWorld({0, 0, 0}));
+}
+
+TEST_F(PixelTest, CameraDrawsIntoARenderTextureWithAClearBackground) {
+    const char* scene = R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "PortraitCamera", "position": [1000, 0, -3],
+       "components": [{"type": "Camera", "targetTexture": "portrait", "targetWidth": 64, "targetHeight": 64,
+                       "transparentBackground": true, "renderOnDemand": true}]},
+      {"name": "Model", "position": [1000, 0, 0],
+       "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": {"asset": "materials/unlit"}, "color": "#FFD000"}]}
+    ]})";
+    ASSERT_TRUE(world->LoadSceneFromText("Portrait", scene, engine::LoadSceneMode::Single));
+    DrawFrame();
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = renderer->ReadRenderTexture(render.RenderTextureId("portrait"), w, h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 64);
+    auto at = [&](int x, int y) {
+        size_t i = (static_cast<size_t>(y) * w + x) * 4;
+        return testgl::Pixel{px[i], px[i + 1], px[i + 2], px[i + 3]};
+    };
+    EXPECT_TRUE(Near(at(32, 32), 255, 208, 0)) << Show(at(32, 32));
+    EXPECT_EQ(at(32, 32).a, 255);
+    EXPECT_EQ(at(1, 1).a, 0) << "outside the model the texture stays clear";
+    // The main camera, looking elsewhere, shows only sky.
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), 0xF3, 0xE9, 0xD8, 3)) << Show(At(kW / 2, kH / 2));
+}
+
+TEST_F(PixelTest, InstancedObjectsShareOneDrawCall) {
+    std::string objects = R"({"name": "Camera", "position": [0, 20, -30], "rotation": [30, 0, 0], "components": [{"type": "Camera"}]})";
+    for (int i = 0; i < 100; ++i)
+        objects += ", {\"name\": \"Box" + std::to_string(i) + "\", \"position\": [" + std::to_string(i % 10 * 2 - 9) + ", 0, " +
+                   std::to_string(i / 10 * 2) + "], \"components\": [{\"type\": \"MeshRenderer\", \"mesh\": \"cube\", \"color\": [" +
+                   std::to_string((i % 7) / 7.0) + ", 0.5, 0.5]}]}";
+    ASSERT_TRUE(world->LoadSceneFromText("Boxes", "{\"objects\": [" + objects + "]}", engine::LoadSceneMode::Single));
+    DrawFrame();
+    engine::FrameStats s = render.lastStats();
+    EXPECT_EQ(s.instances, 100);
+    EXPECT_EQ(s.drawCalls, 2) << "the sky and one instanced draw for all the boxes, whatever their colours";
+    EXPECT_EQ(s.triangles, 1 + 100 * 12);
+}
+
+} // namespace

@@ -185,7 +185,7 @@ bool Navigation::Impl::Nearest(Vector3 p, const float* halfExtents, dtPolyRef& r
 
 // Destinations may lie well off the mesh (inside a building, on a roof): look wider before giving up.
 bool Navigation::Impl::NearestForTarget(Vector3 p, dtPolyRef& ref, Vector3& out) const {
-    const float near[3] = {2, 4, 2}, far[3] = {30, 60, 30};
+    const float near[3] = {2, 4, 2}, far[3] = {100, 100, 100};
     return Nearest(p, near, ref, out) || Nearest(p, far, ref, out);
 }
 

@@ -174,6 +174,7 @@ struct PhysicsWorld::Impl {
     void RefreshAllProxies();
     void BuildJoint(JointRecord* j);
     void DropJoint(JointRecord* j);
+    bool RefreshFields(ColliderRecord* r);
     bool ColliderChanged(ColliderRecord* r);
     void SyncIn();
     void SyncOut();

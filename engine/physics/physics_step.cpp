@@ -73,22 +73,14 @@ void PhysicsWorld::Impl::Step(float dt) {
     Report();
 }
 
-bool PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
+// Takes over the collider's trigger flag, layer and shape; true when the trigger flag changed.
+bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r) {
     Collider* c = r->collider;
-    const Transform* t = &c->transform();
-    bool relink = false;
-    for (const Transform* link : r->chain) {
-        if (t != link) {
-            relink = true;
-            break;
-        }
-        t = t->parent();
-    }
-    if (!r->body && t) relink = true; // a static collider moved below another object
+    bool triggerChanged = false;
     if (c->isTrigger != r->trigger) {
         r->trigger = c->isTrigger;
         ForgetContacts(r);
-        relink = true;
+        triggerChanged = true;
     }
     const int layer = c->gameObject().layer();
     if (layer != r->layer) {
@@ -107,6 +99,22 @@ bool PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
         r->btShape->setUserPointer(r);
         if (r->actor) MarkDirty(r->actor);
     }
+    return triggerChanged;
+}
+
+bool PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
+    Collider* c = r->collider;
+    const Transform* t = &c->transform();
+    bool relink = false;
+    for (const Transform* link : r->chain) {
+        if (t != link) {
+            relink = true;
+            break;
+        }
+        t = t->parent();
+    }
+    if (!r->body && t) relink = true; // a static collider moved below another object
+    if (RefreshFields(r)) relink = true;
     if (relink) topologyDirty = true;
     return relink;
 }

@@ -479,6 +479,7 @@ void PhysicsWorld::Impl::Relink() {
     }
     for (auto& up : colliders) {
         ColliderRecord* r = up.get();
+        RefreshFields(r); // a collider added just now may have had its fields set since
         const GameObject& go = r->collider->gameObject();
         Actor* body = FindBody(go);
         r->body = body;

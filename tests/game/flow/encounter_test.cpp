@@ -90,13 +90,17 @@ TEST_F(Encounters, HeavierStackWinsTable) {
             EXPECT_TRUE(loser->isStuned);
             EXPECT_EQ(loser->score, 0);
         }
-        if (c.line) EXPECT_TRUE(Logged(c.line)) << c.line;
+        if (c.line) {
+            EXPECT_TRUE(Logged(c.line)) << c.line;
+        }
         bool playerInvolved = c.kindA->type == UnitType::Player || c.kindB->type == UnitType::Player;
         EXPECT_EQ(cam->shakes - shakes, c.loser && playerInvolved ? 1 : 0);
         EXPECT_EQ(sound->vibrations - vibrations, c.loser && playerInvolved ? 1 : 0);
         // Only a tank that wins becomes a crusher.
         auto* tankB = b.stats->GetComponent<AiBehaviour>();
-        if (c.kindB == &tankKind) EXPECT_EQ(tankB->isCrush, c.loser == 1);
+        if (c.kindB == &tankKind) {
+            EXPECT_EQ(tankB->isCrush, c.loser == 1);
+        }
         world.Destroy(&a.stats->gameObject());
         world.Destroy(&b.stats->gameObject());
         world.FlushDestroyed();

@@ -65,13 +65,17 @@ float TouchInput::SlopPixels() const {
 
 void TouchInput::FingerDown(int64_t device, int64_t finger, Vector2 position, double time) {
     if (!Finite(position)) return Odd("a finger went down at a position that is not a number; ignored");
+    std::erase(silentKeys_, std::make_pair(device, finger));
     if (Finger* f = FindDown(device, finger)) {
         Odd(Cat("finger ", finger, " went down twice without lifting; taken as a move"));
         f->position = position;
         return;
     }
     int down = static_cast<int>(std::count_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.lifted; }));
-    if (down >= settings_.maxTouches) return Odd(Cat("more than ", settings_.maxTouches, " fingers; the new one is ignored"));
+    if (down >= settings_.maxTouches) {
+        silentKeys_.emplace_back(device, finger);
+        return Odd(Cat("more than ", settings_.maxTouches, " fingers; the new one is ignored"));
+    }
     Finger f;
     f.device = device;
     f.finger = finger;
@@ -94,7 +98,14 @@ void TouchInput::FingerMove(int64_t device, int64_t finger, Vector2 position, do
 
 void TouchInput::FingerUp(int64_t device, int64_t finger, Vector2 position, double time) {
     Finger* f = FindDown(device, finger);
-    if (!f) return Odd(Cat("finger ", finger, " lifted without going down; ignored"));
+    if (!f) {
+        auto key = std::make_pair(device, finger);
+        if (std::find(silentKeys_.begin(), silentKeys_.end(), key) != silentKeys_.end()) {
+            std::erase(silentKeys_, key);
+            return;
+        }
+        return Odd(Cat("finger ", finger, " lifted without going down; ignored"));
+    }
     if (Finite(position)) {
         f->position = position;
         f->travel = std::max(f->travel, Vector2::Distance(position, f->startPosition));
@@ -114,6 +125,7 @@ void TouchInput::CancelAll() {
         if (!f.lifted) {
             f.lifted = true;
             f.canceled = true;
+            silentKeys_.emplace_back(f.device, f.finger);
         }
     haveTap_ = false;
 }

@@ -76,6 +76,8 @@ private:
     float dpi_ = 0;
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
+    // Fingers canceled while down or ignored beyond the limit: their lift is expected, not odd.
+    std::vector<std::pair<int64_t, int64_t>> silentKeys_;
     bool haveTap_ = false;
     Vector2 lastTapPosition_;
     double lastTapTime_ = 0;

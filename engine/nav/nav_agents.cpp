@@ -10,10 +10,10 @@
 namespace engine {
 
 namespace {
-constexpr float kWarpDistance = 2.0f;   // a direct move farther than this is a jump, not a walk
-constexpr float kSameTarget = 1e-4f;    // a destination this close to the current one changes nothing
-constexpr float kStopSlack = 0.25f;     // how far past its stopping distance a holding agent may drift
-constexpr float kTurnSpeedMin = 0.05f;  // slower than this, an agent does not turn its object
+constexpr float kWarpDistance = 2.0f;  // a direct move farther than this is a jump, not a walk
+constexpr float kSameTarget = 1e-4f;   // a destination this close to the current one changes nothing
+constexpr float kStopSlack = 0.25f;    // how far past its stopping distance a holding agent may drift
+constexpr float kTurnSpeedMin = 0.05f; // slower than this, an agent does not turn its object
 
 bool Same(Vector3 a, Vector3 b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -64,12 +64,11 @@ dtCrowdAgentParams Navigation::Impl::Params(const AgentRecord& r) const {
     p.maxSpeed = r.speed;
     p.collisionQueryRange = r.radius * 12.0f;
     p.pathOptimizationRange = r.radius * 30.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     if (r.avoidance != ObstacleAvoidance::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(r.avoidance) - 1);
     }
-    p.separationWeight = 2.0f;
     p.userData = const_cast<AgentRecord*>(&r);
     return p;
 }
@@ -104,7 +103,8 @@ void Navigation::Impl::Place(AgentRecord& r) {
             a.idx = crowd->addAgent(state[i].data(), &ap);
             if (a.idx < 0) continue;
             dtVcopy(crowd->getEditableAgent(a.idx)->vel, state[i].data() + 3);
-            if (a.hasTarget && !a.holding) crowd->requestMoveTarget(a.idx, a.targetRef, &a.target.x);
+            if (a.hasTarget && !a.holding)
+                crowd->requestMoveTarget(a.idx, a.targetRef, &a.target.x);
             else if (a.holding) {
                 const float zero[3] = {0, 0, 0};
                 crowd->requestMoveVelocity(a.idx, zero);
@@ -138,7 +138,8 @@ void Navigation::Impl::Request(AgentRecord& r) {
         if (Vector3::Distance(old, r.target) < kSameTarget) return;
         // A target that moves a little (a chased character) slides along the mesh instead of a new search.
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && Vector3::Distance(old, r.target) < 1.0f &&
-            ag->corridor.getPathCount() > 0 && ag->corridor.moveTargetPosition(&r.target.x, query.get(), &filter) &&
+            ag->corridor.getPathCount() > 0 &&
+            ag->corridor.moveTargetPosition(&r.target.x, query.get(), &filter) &&
             DistXZ(V(ag->corridor.getTarget()), r.target) < 0.01f) {
             ag->targetRef = ag->corridor.getLastPoly();
             dtVcopy(ag->targetPos, ag->corridor.getTarget());
@@ -174,7 +175,8 @@ float Navigation::Impl::Remaining(const AgentRecord& r) const {
         d += Vector3::Distance(at, c);
         at = c;
     }
-    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += Vector3::Distance(at, V(ag->targetPos));
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
+        d += Vector3::Distance(at, V(ag->targetPos));
     return d;
 }
 
@@ -182,7 +184,8 @@ float Navigation::Impl::Remaining(const AgentRecord& r) const {
 void Navigation::Impl::MoveTo(AgentRecord& r, Vector3 feet) {
     dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
     if (Vector3::Distance(feet, V(ag->npos)) > kWarpDistance) {
-        const float e[3] = {std::max(1.0f, r.radius * 2), std::max(2.0f, r.height), std::max(1.0f, r.radius * 2)};
+        const float e[3] = {std::max(1.0f, r.radius * 2), std::max(2.0f, r.height),
+                            std::max(1.0f, r.radius * 2)};
         dtPolyRef ref;
         Vector3 p;
         if (!Nearest(feet, e, ref, p)) return;

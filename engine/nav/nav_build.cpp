@@ -19,7 +19,8 @@ struct RcDeleter {
     void operator()(T* p) const { Free(p); }
 };
 using HeightfieldPtr = std::unique_ptr<rcHeightfield, RcDeleter<rcHeightfield, rcFreeHeightField>>;
-using CompactPtr = std::unique_ptr<rcCompactHeightfield, RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using CompactPtr =
+    std::unique_ptr<rcCompactHeightfield, RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
 using ContoursPtr = std::unique_ptr<rcContourSet, RcDeleter<rcContourSet, rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
@@ -49,6 +50,9 @@ NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::st
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(g.verts.data(), nverts, cfg.bmin, cfg.bmax);
+    // Voxel tops round up to whole cells: put the cell boundaries a hair above the multiples of the cell
+    // height, so that a surface at such a height (0, 0.5, 1...) is not lifted by a whole cell.
+    cfg.bmin[1] = (std::floor(cfg.bmin[1] / cfg.ch) - 0.999f) * cfg.ch;
     cfg.bmax[1] += s.agentHeight; // headroom above the highest top
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0 || cfg.width > 8192 || cfg.height > 8192) {

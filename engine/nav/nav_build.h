@@ -10,12 +10,12 @@ class dtNavMesh;
 namespace engine {
 
 struct NavBuildSettings {
-    float agentRadius = 0.5f;  // kept clear around obstacles and edges
-    float agentHeight = 2.0f;  // headroom needed
-    float agentClimb = 0.4f;   // highest step walked up
-    float agentSlope = 45.0f;  // steepest slope walked, degrees
-    float cellSize = 0.25f;    // voxel size on the ground plane
-    float cellHeight = 0.1f;   // voxel height
+    float agentRadius = 0.5f;   // kept clear around obstacles and edges
+    float agentHeight = 2.0f;   // headroom needed
+    float agentClimb = 0.4f;    // highest step walked up
+    float agentSlope = 45.0f;   // steepest slope walked, degrees
+    float cellSize = 0.25f;     // voxel size on the ground plane
+    float cellHeight = 0.1f;    // voxel height
     float minRegionArea = 1.0f; // walkable islands smaller than this (square units) are dropped
 };
 
@@ -25,6 +25,7 @@ struct NavMeshDeleter {
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 
 // Null (err says why) when nothing walkable results.
-NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::string& err, int* polygons = nullptr);
+NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::string& err,
+                        int* polygons = nullptr);
 
 } // namespace engine

@@ -39,7 +39,8 @@ void Box(const ShapeDesc& s, std::vector<btVector3>& pts, std::vector<Tri>& tris
     const Vector3 h = s.halfExtents;
     for (int i = 0; i < 8; ++i)
         pts.emplace_back((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
-    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
     for (auto& f : faces) {
         tris.push_back({f[0], f[1], f[2]});
         tris.push_back({f[0], f[2], f[3]});
@@ -83,8 +84,10 @@ void Round(const ShapeDesc& s, std::vector<btVector3>& pts, std::vector<Tri>& tr
 void AddShape(NavGeometry& g, const ShapeDesc& s, const btTransform& frame, bool obstacle) {
     std::vector<btVector3> pts;
     std::vector<Tri> tris;
-    if (s.kind == ShapeKind::Box) Box(s, pts, tris);
-    else Round(s, pts, tris);
+    if (s.kind == ShapeKind::Box)
+        Box(s, pts, tris);
+    else
+        Round(s, pts, tris);
     Emit(g, s, pts, tris, frame, obstacle);
     if (!obstacle) return;
     NavFootprint f;

@@ -14,9 +14,9 @@ struct NavFootprint {
 };
 
 struct NavGeometry {
-    std::vector<float> verts;           // (x, y, z) per vertex
-    std::vector<int> tris;              // three vertex indices per triangle
-    std::vector<uint8_t> walkable;      // per triangle: 1 may be walked on, 0 obstacle
+    std::vector<float> verts;      // (x, y, z) per vertex
+    std::vector<int> tris;         // three vertex indices per triangle
+    std::vector<uint8_t> walkable; // per triangle: 1 may be walked on, 0 obstacle
     std::vector<NavFootprint> obstacles;
 
     int triangleCount() const { return static_cast<int>(walkable.size()); }

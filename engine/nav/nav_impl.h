@@ -15,10 +15,10 @@ class NavMeshSurface;
 
 struct AgentRecord {
     NavMeshAgent* agent = nullptr;
-    int idx = -1;      // slot in the crowd; -1 while not on a mesh
-    Vector3 written;   // the object's position as last written
+    int idx = -1;    // slot in the crowd; -1 while not on a mesh
+    Vector3 written; // the object's position as last written
     bool hasTarget = false;
-    Vector3 target;    // the destination on the mesh
+    Vector3 target; // the destination on the mesh
     dtPolyRef targetRef = 0;
     bool holding = false;    // asked to stand still (stopped, or within its stopping distance)
     bool withinStop = false; // within its stopping distance of the destination

@@ -23,13 +23,13 @@ constexpr std::span<const EnumEntry<ObstacleAvoidance>> EnumEntries(ObstacleAvoi
 
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f;         // top speed, units per second
+    float speed = 3.5f;          // top speed, units per second
     float angularSpeed = 120.0f; // turning, degrees per second
     float acceleration = 8.0f;
     float stoppingDistance = 0.0f; // stops this close to the destination
     float radius = 0.5f;
     float height = 2.0f;
-    float baseOffset = 0.0f; // height of the object's origin above the surface
+    float baseOffset = 0.0f;    // height of the object's origin above the surface
     bool updateRotation = true; // turns the object to face where it walks
     bool updateUpAxis = false;  // also tilts the object's up axis to the surface's normal
     ObstacleAvoidance obstacleAvoidanceType = ObstacleAvoidance::HighQuality;

@@ -10,8 +10,8 @@
 namespace engine {
 
 enum class NavCollectObjects { Children, All };
-inline constexpr EnumEntry<NavCollectObjects> kNavCollectObjectsNames[] = {{"Children", NavCollectObjects::Children},
-                                                                          {"All", NavCollectObjects::All}};
+inline constexpr EnumEntry<NavCollectObjects> kNavCollectObjectsNames[] = {
+    {"Children", NavCollectObjects::Children}, {"All", NavCollectObjects::All}};
 constexpr std::span<const EnumEntry<NavCollectObjects>> EnumEntries(NavCollectObjects) {
     return kNavCollectObjectsNames;
 }

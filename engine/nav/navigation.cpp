@@ -4,7 +4,6 @@
 #include "engine/core/world.h"
 #include "engine/nav/nav_impl.h"
 #include "engine/nav/nav_mesh_surface.h"
-#include "engine/physics/bt_convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -26,18 +25,18 @@ NavGeometry CollectGeometry(World& world, const NavMeshSurface& s) {
     unsigned mask = 0;
     for (const std::string& name : s.layers) {
         int l = world.layers().NameToLayer(name);
-        if (l < 0) world.log().Warning("NavMeshSurface \"" + s.name() + "\": no layer \"" + name + "\"");
-        else mask |= 1u << l;
+        if (l < 0)
+            world.log().Warning("NavMeshSurface \"" + s.name() + "\": no layer \"" + name + "\"");
+        else
+            mask |= 1u << l;
     }
     NavGeometry g;
     for (Collider* c : colliders) {
         if (!c->isActiveAndEnabled() || c->isTrigger || c->GetComponentInParent<Rigidbody>()) continue;
         if (mask && !((mask >> c->gameObject().layer()) & 1u)) continue;
         const NavMeshObstacle* o = c->GetComponentInParent<NavMeshObstacle>();
-        const Transform& t = c->transform();
-        ShapeDesc shape = c->Describe(t.lossyScale());
-        Quaternion q = t.rotation();
-        AddShape(g, shape, ToBt(t.position() + q * shape.center, q), o && o->enabled() && o->carve);
+        const ShapeDesc shape = c->Describe(c->transform().lossyScale());
+        AddShape(g, shape, c->ShapeFrame(shape), o && o->enabled() && o->carve);
     }
     return g;
 }
@@ -60,7 +59,8 @@ Navigation::Navigation(World& world) : impl_(std::make_unique<Impl>(world)) {
 
 Navigation::~Navigation() {
     World& w = impl_->world;
-    if (impl_->physics && w.service<PhysicsWorld>() == impl_->physics) impl_->physics->RemovePreStep(impl_->preStepId);
+    if (impl_->physics && w.service<PhysicsWorld>() == impl_->physics)
+        impl_->physics->RemovePreStep(impl_->preStepId);
     if (impl_->systemId) w.RemoveSystem(impl_->systemId);
     if (w.service<Navigation>() == this) w.SetService<Navigation>(nullptr);
     for (auto& r : impl_->agents) {
@@ -178,7 +178,8 @@ bool Navigation::Impl::Nearest(Vector3 p, const float* halfExtents, dtPolyRef& r
     if (!query) return false;
     float pos[3] = {p.x, p.y, p.z}, nearest[3];
     ref = 0;
-    if (dtStatusFailed(query->findNearestPoly(pos, halfExtents, &filter, &ref, nearest)) || !ref) return false;
+    if (dtStatusFailed(query->findNearestPoly(pos, halfExtents, &filter, &ref, nearest)) || !ref)
+        return false;
     out = {nearest[0], nearest[1], nearest[2]};
     return true;
 }
@@ -194,7 +195,8 @@ bool Navigation::SamplePosition(Vector3 p, float maxDistance, Vector3& onMesh) c
     const float e[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref;
     Vector3 out;
-    if (!(maxDistance > 0) || !impl_->Nearest(p, e, ref, out) || Vector3::Distance(out, p) > maxDistance) return false;
+    if (!(maxDistance > 0) || !impl_->Nearest(p, e, ref, out) || Vector3::Distance(out, p) > maxDistance)
+        return false;
     onMesh = out;
     return true;
 }
@@ -210,11 +212,13 @@ bool Navigation::CalculatePath(Vector3 from, Vector3 to, std::vector<Vector3>& c
     dtPolyRef path[kMaxPathPolys];
     int n = 0;
     float fa[3] = {pa.x, pa.y, pa.z}, fb[3] = {pb.x, pb.y, pb.z};
-    if (dtStatusFailed(m.query->findPath(a, b, fa, fb, &m.filter, path, &n, kMaxPathPolys)) || n == 0) return false;
+    if (dtStatusFailed(m.query->findPath(a, b, fa, fb, &m.filter, path, &n, kMaxPathPolys)) || n == 0)
+        return false;
     if (path[n - 1] != b) m.query->closestPointOnPoly(path[n - 1], fb, fb, nullptr); // out of reach
     float pts[kMaxPathPolys * 3];
     int count = 0;
-    if (dtStatusFailed(m.query->findStraightPath(fa, fb, path, n, pts, nullptr, nullptr, &count, kMaxPathPolys)))
+    if (dtStatusFailed(
+            m.query->findStraightPath(fa, fb, path, n, pts, nullptr, nullptr, &count, kMaxPathPolys)))
         return false;
     for (int i = 0; i < count; ++i)
         corners.push_back({pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]});

@@ -24,12 +24,15 @@ void Collider::OnDisable() {
     if (physics_) physics_->Unregister(this);
 }
 
-Bounds Collider::bounds() const {
+btTransform Collider::ShapeFrame(const ShapeDesc& s) const {
     const Transform& t = transform();
-    ShapeDesc s = Describe(t.lossyScale());
-    Quaternion r = t.rotation();
-    Vector3 c = t.position() + r * s.center;
-    return ShapeBounds(s, ToBt(c, r));
+    const Quaternion r = t.rotation();
+    return ToBt(t.position() + r * s.center, r);
+}
+
+Bounds Collider::bounds() const {
+    ShapeDesc s = Describe(transform().lossyScale());
+    return ShapeBounds(s, ShapeFrame(s));
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
@@ -58,7 +61,8 @@ ShapeDesc CapsuleCollider::Describe(Vector3 scale) const {
     Vector3 a = Abs(scale);
     const int axis = static_cast<int>(direction);
     const float along = axis == 0 ? a.x : (axis == 1 ? a.y : a.z);
-    const float across = axis == 0 ? std::max(a.y, a.z) : (axis == 1 ? std::max(a.x, a.z) : std::max(a.x, a.y));
+    const float across =
+        axis == 0 ? std::max(a.y, a.z) : (axis == 1 ? std::max(a.x, a.z) : std::max(a.x, a.y));
     ShapeDesc s;
     s.kind = ShapeKind::Capsule;
     s.center = Vector3::Scale(center, scale);

@@ -25,6 +25,8 @@ public:
     Rigidbody* attachedRigidbody() const;
     // The shape in world units for the given scale of its object.
     virtual ShapeDesc Describe(Vector3 scale) const = 0;
+    // Where a shape described for this collider sits in the world now.
+    btTransform ShapeFrame(const ShapeDesc& s) const;
 
     void OnEnable() override;
     void OnDisable() override;

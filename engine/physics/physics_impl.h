@@ -17,17 +17,17 @@ struct Actor;
 
 struct ColliderRecord {
     Collider* collider = nullptr;
-    int id = 0;               // the collider's instance id
+    int id = 0;                       // the collider's instance id
     const unsigned* matrix = nullptr; // the world's layer collision masks (read by the compound filter)
-    ShapeDesc shape;          // geometry in world units, as last built
+    ShapeDesc shape;                  // geometry in world units, as last built
     std::unique_ptr<btCollisionShape> btShape;
     int layer = 0;
     bool trigger = false;
-    Actor* actor = nullptr; // where the shape is simulated: its body, or its own static or trigger actor
-    Actor* body = nullptr;  // the body it moves with (triggers too), or null
-    Actor* own = nullptr; // its own actor when it is static or a trigger
-    int child = -1;         // its index in the actor's compound, -1 when it is the whole shape
-    btTransform local;      // shape frame relative to the actor's collision object (or to its body's frame)
+    Actor* actor = nullptr;   // where the shape is simulated: its body, or its own static or trigger actor
+    Actor* body = nullptr;    // the body it moves with (triggers too), or null
+    Actor* own = nullptr;     // its own actor when it is static or a trigger
+    int child = -1;           // its index in the actor's compound, -1 when it is the whole shape
+    btTransform local;        // shape frame relative to the actor's collision object (or to its body's frame)
     bool onBodyObject = true; // sits on its body's own object (its frame relative to the body is fixed)
     // Its transform and the ancestors up to its body's object (or up to the top): a change means reparenting.
     std::vector<const Transform*> chain;
@@ -51,8 +51,8 @@ struct Actor {
     Quaternion lastRot;
     btTransform from, target; // kinematic: frame at the last frame and now; target also per sub-step
     bool inWorld = false;
-    bool queued = false;    // in the world's list of actors to rebuild
-    bool awake = true;      // dynamic: was awake at the last write-back
+    bool queued = false;         // in the world's list of actors to rebuild
+    bool awake = true;           // dynamic: was awake at the last write-back
     bool hasChildFrames = false; // some collider on a child object: refresh its frame every step
     // Body state as applied to Bullet.
     bool kinematic = false;
@@ -83,7 +83,7 @@ struct JointRecord {
 struct BeganContact {
     ColliderRecord* a = nullptr;
     ColliderRecord* b = nullptr;
-    btVector3 point;    // on b
+    btVector3 point;     // on b
     btVector3 normalOnB; // from b towards a
     btVector3 velocityA, velocityB;
     bool trigger = false;
@@ -92,10 +92,10 @@ struct BeganContact {
 
 struct PairEntry {
     uint64_t key = 0;
+    uint32_t order = 0; // found in this order (keeps sorting stable)
     ColliderRecord* a = nullptr;
     ColliderRecord* b = nullptr;
     const btManifoldPoint* point = nullptr;
-    const btCollisionObject* objA = nullptr;
 };
 
 class LayerPairFilter final : public btOverlapFilterCallback {
@@ -132,7 +132,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // registration order
     std::vector<std::unique_ptr<Actor>> actors;             // bodies and own actors of static and triggers
-    std::vector<Actor*> bodyActors;                          // registered bodies, registration order
+    std::vector<Actor*> bodyActors;                         // registered bodies, registration order
     std::unordered_map<const GameObject*, Actor*> bodyByObject;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<Actor*> dirty;                              // actors whose shape must be rebuilt

@@ -57,7 +57,8 @@ struct SphereCollector final : btBroadphaseAabbCallback {
         const Actor* a = ActorOf(proxy);
         if (!a || !a->inWorld || (a->kind == Actor::Kind::Trigger && !triggers)) return true;
         for (const ColliderRecord* r : a->colliders)
-            if (((mask >> (r->layer & 31)) & 1u) && SphereTouchesShape(r->shape, FrameOf(a, r), center, radius))
+            if (((mask >> (r->layer & 31)) & 1u) &&
+                SphereTouchesShape(r->shape, FrameOf(a, r), center, radius))
                 out->push_back(r->collider);
         return true;
     }
@@ -90,7 +91,8 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     cb.from = ToBt(origin);
     cb.dir = ToBt(direction / len);
     cb.mask = layerMask;
-    cb.triggers = triggers == QueryTriggers::UseGlobal ? impl_->queriesHitTriggers : triggers == QueryTriggers::Collide;
+    cb.triggers =
+        triggers == QueryTriggers::UseGlobal ? impl_->queriesHitTriggers : triggers == QueryTriggers::Collide;
     cb.best = std::min(maxDistance, kFarthest);
     for (int i = 0; i < 3; ++i) {
         cb.m_rayDirectionInverse[i] = cb.dir[i] == 0 ? BT_LARGE_FLOAT : 1.0f / cb.dir[i];
@@ -115,7 +117,8 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
     cb.center = ToBt(center);
     cb.radius = radius;
     cb.mask = layerMask;
-    cb.triggers = triggers == QueryTriggers::UseGlobal ? impl_->queriesHitTriggers : triggers == QueryTriggers::Collide;
+    cb.triggers =
+        triggers == QueryTriggers::UseGlobal ? impl_->queriesHitTriggers : triggers == QueryTriggers::Collide;
     cb.out = &out;
     btVector3 r(radius, radius, radius);
     impl_->broadphase.aabbTest(cb.center - r, cb.center + r, cb);

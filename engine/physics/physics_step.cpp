@@ -145,8 +145,10 @@ void PhysicsWorld::Impl::SyncIn() {
             const Vector3 p = t.position();
             const Quaternion q = t.rotation();
             const btTransform frame = BodyFrame(a, p, q);
-            if (a->kinematic) a->target = frame;
-            else if (!Same(p, a->lastPos) || !Same(q, a->lastRot)) Teleport(a, frame);
+            if (a->kinematic)
+                a->target = frame;
+            else if (!Same(p, a->lastPos) || !Same(q, a->lastRot))
+                Teleport(a, frame);
             a->lastPos = p;
             a->lastRot = q;
             if (a->hasChildFrames && a->compound) {
@@ -196,8 +198,10 @@ void PhysicsWorld::Impl::MoveTriggers() {
     for (Actor* a : bodyActors) {
         if (a->triggers.empty()) continue;
         btTransform frame;
-        if (a->kinematic) a->motion->getWorldTransform(frame);
-        else frame = a->body()->getWorldTransform();
+        if (a->kinematic)
+            a->motion->getWorldTransform(frame);
+        else
+            frame = a->body()->getWorldTransform();
         for (ColliderRecord* r : a->triggers)
             r->actor->obj->setWorldTransform(frame * r->local);
     }
@@ -207,6 +211,13 @@ void PhysicsWorld::Impl::MoveTriggers() {
 void PhysicsWorld::Impl::CollectContacts() {
     scratchPairs.clear();
     const int manifolds = dispatcher.getNumManifolds();
+    auto add = [&](ColliderRecord* r0, ColliderRecord* r1, const btManifoldPoint& pt) {
+        if (!r0 || !r1 || r0 == r1 || !LayersCollide(r0->layer, r1->layer)) return;
+        const uint64_t key = PairKey(r0->id, r1->id);
+        if (pt.getDistance() > kTouchDistance && !std::binary_search(touching.begin(), touching.end(), key))
+            return;
+        scratchPairs.push_back({key, static_cast<uint32_t>(scratchPairs.size()), r0, r1, &pt});
+    };
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int n = m->getNumContacts();
@@ -214,20 +225,22 @@ void PhysicsWorld::Impl::CollectContacts() {
         Actor* a0 = ActorOf(m->getBody0());
         Actor* a1 = ActorOf(m->getBody1());
         if (!a0 || !a1) continue;
+        if (!a0->compound && !a1->compound) {
+            // One collider on each side: the closest point speaks for the pair.
+            int best = 0;
+            for (int j = 1; j < n; ++j)
+                if (m->getContactPoint(j).getDistance() < m->getContactPoint(best).getDistance()) best = j;
+            add(a0->ColliderAt(-1), a1->ColliderAt(-1), m->getContactPoint(best));
+            continue;
+        }
         for (int j = 0; j < n; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            ColliderRecord* r0 = a0->kind == Actor::Kind::Body ? a0->ColliderAt(pt.m_index0) : a0->colliders[0];
-            ColliderRecord* r1 = a1->kind == Actor::Kind::Body ? a1->ColliderAt(pt.m_index1) : a1->colliders[0];
-            if (!r0 || !r1 || r0 == r1 || !LayersCollide(r0->layer, r1->layer)) continue;
-            const uint64_t key = PairKey(r0->id, r1->id);
-            if (pt.getDistance() > kTouchDistance && !std::binary_search(touching.begin(), touching.end(), key))
-                continue;
-            scratchPairs.push_back({key, r0, r1, &pt, m->getBody0()});
+            add(a0->compound ? a0->ColliderAt(pt.m_index0) : a0->ColliderAt(-1),
+                a1->compound ? a1->ColliderAt(pt.m_index1) : a1->ColliderAt(-1), pt);
         }
     }
     std::sort(scratchPairs.begin(), scratchPairs.end(), [](const PairEntry& x, const PairEntry& y) {
-        if (x.key != y.key) return x.key < y.key;
-        return x.point->getDistance() < y.point->getDistance();
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
     });
     scratchKeys.clear();
     size_t old = 0;
@@ -305,9 +318,19 @@ void PhysicsWorld::Impl::Report() {
             tell(tb, nb, [&](Component* c) { c->OnTriggerEnter(*ca); });
             continue;
         }
-        Collision forA{cb, rb, &cb->gameObject(), ca, FromBt(e.point), FromBt(e.normalOnB),
+        Collision forA{cb,
+                       rb,
+                       &cb->gameObject(),
+                       ca,
+                       FromBt(e.point),
+                       FromBt(e.normalOnB),
                        FromBt(e.velocityB - e.velocityA)};
-        Collision forB{ca, ra, &ca->gameObject(), cb, FromBt(e.point), FromBt(-e.normalOnB),
+        Collision forB{ca,
+                       ra,
+                       &ca->gameObject(),
+                       cb,
+                       FromBt(e.point),
+                       FromBt(-e.normalOnB),
                        FromBt(e.velocityA - e.velocityB)};
         tell(ta, na, [&](Component* c) { c->OnCollisionEnter(forA); });
         tell(tb, nb, [&](Component* c) { c->OnCollisionEnter(forB); });
@@ -385,12 +408,12 @@ void PhysicsWorld::Impl::BuildJoint(JointRecord* j) {
         g->setLinearLowerLimit(btVector3(0, 0, 0));
         g->setLinearUpperLimit(btVector3(0, 0, 0));
         if (character) {
-            g->setAngularLowerLimit(btVector3(character->lowTwistLimit, -character->swing1Limit,
-                                              -character->swing2Limit) *
-                                    kDeg2Rad);
-            g->setAngularUpperLimit(btVector3(character->highTwistLimit, character->swing1Limit,
-                                              character->swing2Limit) *
-                                    kDeg2Rad);
+            g->setAngularLowerLimit(
+                btVector3(character->lowTwistLimit, -character->swing1Limit, -character->swing2Limit) *
+                kDeg2Rad);
+            g->setAngularUpperLimit(
+                btVector3(character->highTwistLimit, character->swing1Limit, character->swing2Limit) *
+                kDeg2Rad);
         } else {
             g->setAngularLowerLimit(btVector3(0, 0, 0));
             g->setAngularUpperLimit(btVector3(0, 0, 0));

@@ -43,7 +43,7 @@ bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphas
         const Actor* t = ta ? a : b;
         const Actor* o = ta ? b : a;
         const ColliderRecord* r = t->colliders.empty() ? nullptr : t->colliders[0];
-        if (!r || r->body == o) return false;                          // a body's own trigger
+        if (!r || r->body == o) return false;                         // a body's own trigger
         if (o->kind == Actor::Kind::Static && !r->body) return false; // nothing moves either
     } else if (a->kind == Actor::Kind::Static && b->kind == Actor::Kind::Static) {
         return false;
@@ -430,8 +430,10 @@ void PhysicsWorld::Impl::MarkDirty(Actor* a) {
 
 void PhysicsWorld::Impl::Detach(Actor* a) {
     if (!a->inWorld) return;
-    if (a->kind == Actor::Kind::Body) dynamics.removeRigidBody(a->body());
-    else dynamics.removeCollisionObject(a->obj.get());
+    if (a->kind == Actor::Kind::Body)
+        dynamics.removeRigidBody(a->body());
+    else
+        dynamics.removeCollisionObject(a->obj.get());
     a->inWorld = false;
 }
 
@@ -449,8 +451,10 @@ void PhysicsWorld::Impl::Attach(Actor* a) {
     if (a->inWorld) return;
     RefreshFilterBits(a);
     const int group = static_cast<int>(a->layerBits), mask = static_cast<int>(a->collideMask);
-    if (a->kind == Actor::Kind::Body) dynamics.addRigidBody(a->body(), group, mask);
-    else dynamics.addCollisionObject(a->obj.get(), group, mask);
+    if (a->kind == Actor::Kind::Body)
+        dynamics.addRigidBody(a->body(), group, mask);
+    else
+        dynamics.addCollisionObject(a->obj.get(), group, mask);
     a->inWorld = true;
 }
 
@@ -528,9 +532,7 @@ void PhysicsWorld::Impl::EnsureBuilt() {
 }
 
 btTransform PhysicsWorld::Impl::ShapeFrame(const ColliderRecord* r) const {
-    const Transform& t = r->collider->transform();
-    Quaternion q = t.rotation();
-    return ToBt(t.position() + q * r->shape.center, q);
+    return r->collider->ShapeFrame(r->shape);
 }
 
 btTransform PhysicsWorld::Impl::BodyFrame(const Actor* a, Vector3 pos, Quaternion rot) const {
@@ -577,7 +579,8 @@ btVector3 CompoundInertia(const std::vector<ColliderRecord*>& parts, float mass)
         const btMatrix3x3& R = r->local.getBasis();
         btMatrix3x3 I = R.scaled(local) * R.transpose();
         const btVector3& d = r->local.getOrigin();
-        sum += btVector3(I[0][0] + m * (d.y() * d.y() + d.z() * d.z()), I[1][1] + m * (d.x() * d.x() + d.z() * d.z()),
+        sum += btVector3(I[0][0] + m * (d.y() * d.y() + d.z() * d.z()),
+                         I[1][1] + m * (d.x() * d.x() + d.z() * d.z()),
                          I[2][2] + m * (d.x() * d.x() + d.y() * d.y()));
     }
     return sum;
@@ -653,8 +656,10 @@ void PhysicsWorld::Impl::ApplyBodyState(Actor* a, bool force) {
         body->setMassProps(0, btVector3(0, 0, 0));
     } else {
         btVector3 inertia(0, 0, 0);
-        if (a->compound) inertia = CompoundInertia(a->colliders, mass);
-        else if (!a->colliders.empty()) a->colliders[0]->btShape->calculateLocalInertia(mass, inertia);
+        if (a->compound)
+            inertia = CompoundInertia(a->colliders, mass);
+        else if (!a->colliders.empty())
+            a->colliders[0]->btShape->calculateLocalInertia(mass, inertia);
         body->setMassProps(mass, inertia);
     }
     body->updateInertiaTensor();

@@ -79,11 +79,13 @@ public:
                  float maxDistance = std::numeric_limits<float>::infinity()) const;
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, unsigned layerMask,
                  QueryTriggers triggers = QueryTriggers::UseGlobal) const;
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity()) const {
+    bool Raycast(const Ray& ray, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity()) const {
         return Raycast(ray.origin, ray.direction, hit, maxDistance);
     }
     // The colliders on the mask's layers that touch the sphere, written to out (cleared first).
-    int OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, unsigned layerMask = kAllLayers,
+    int OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
+                      unsigned layerMask = kAllLayers,
                       QueryTriggers triggers = QueryTriggers::UseGlobal) const;
     std::vector<Collider*> OverlapSphere(Vector3 center, float radius, unsigned layerMask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::UseGlobal) const;

@@ -1,7 +1,6 @@
 #include "engine/ui/font.h"
 
 #include <fstream>
-#include <iterator>
 #include <stb_truetype.h>
 
 #include "engine/core/log.h"
@@ -23,7 +22,11 @@ bool FontFace::LoadFile(const std::string& path, std::string& err) {
         err = path + ": cannot be opened";
         return false;
     }
-    impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    impl_->data.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+    if (size > 0) in.read(reinterpret_cast<char*>(impl_->data.data()), size);
     int offset = impl_->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl_->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset)) {
         err = path + ": not a TrueType font";

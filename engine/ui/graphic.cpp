@@ -14,7 +14,7 @@ float Image::clampedFillAmount() const { return std::isfinite(fillAmount) ? Clam
 void Image::Reflect(TypeBuilder<Image>& t) {
     ReflectGraphic(t);
     t.Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillAmount", &Image::fillAmount)

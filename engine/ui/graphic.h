@@ -46,7 +46,7 @@ constexpr std::span<const EnumEntry<FillMethod>> EnumEntries(FillMethod) { retur
 class Image final : public Graphic {
 public:
     const Sprite* sprite = nullptr; // none: a plain rectangle in the colour
-    ImageType type = ImageType::Simple;
+    ImageType type = ImageType::Simple; // "imageType" in scene files ("type" names the component there)
     FillMethod fillMethod = FillMethod::Horizontal;
     // Horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin = 0;

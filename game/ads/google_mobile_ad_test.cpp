@@ -17,9 +17,9 @@ namespace game {
 const std::string GoogleMobileADTest::interstitial1Id = HT_AD_INTERSTITIAL_ID;
 const std::string GoogleMobileADTest::reward1Id = HT_AD_REWARD_ID;
 const std::string GoogleMobileADTest::testDeviceId = HT_AD_TEST_DEVICE_ID;
-std::atomic<std::shared_ptr<engine::AdObject>> GoogleMobileADTest::interstitial;
-std::atomic<std::shared_ptr<engine::AdObject>> GoogleMobileADTest::rewardedAd;
-std::atomic<std::shared_ptr<AdFlags>> GoogleMobileADTest::flags;
+engine::SharedSlot<engine::AdObject> GoogleMobileADTest::interstitial;
+engine::SharedSlot<engine::AdObject> GoogleMobileADTest::rewardedAd;
+engine::SharedSlot<AdFlags> GoogleMobileADTest::flags;
 
 void GoogleMobileADTest::Init(engine::AdSdk& sdk) {
     sdk.SetTestDeviceIds({testDeviceId});

@@ -7,6 +7,7 @@
 // OnClickReward, wait until an end flag (or the rewarded flag) is true, test isRewardAdRewarded first,
 // clear the flags again and act.
 #include "engine/ads/ad_sdk.h"
+#include "engine/core/shared_slot.h"
 #include "game/ads/ad_flags.h"
 
 #include <atomic>
@@ -54,9 +55,9 @@ public:
     static void Reset();
 
 private:
-    static std::atomic<std::shared_ptr<engine::AdObject>> interstitial;
-    static std::atomic<std::shared_ptr<engine::AdObject>> rewardedAd;
-    static std::atomic<std::shared_ptr<AdFlags>> flags;
+    static engine::SharedSlot<engine::AdObject> interstitial;
+    static engine::SharedSlot<engine::AdObject> rewardedAd;
+    static engine::SharedSlot<AdFlags> flags;
 };
 
 } // namespace game

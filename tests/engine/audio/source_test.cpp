@@ -1,0 +1,205 @@
+// Audio sources: playing, one-shots on top, stopping and "is playing", by the clock without a sound
+// device and through SDL_mixer with SDL's dummy driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_types.h"
+#include "engine/audio/vibration.h"
+#include "engine/core/world.h"
+
+namespace {
+
+class SourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::RegisterAudioTypes(registry);
+        world = std::make_unique<engine::World>(registry);
+        source = world->CreateGameObject("Speaker")->AddComponent<engine::AudioSource>();
+        // A tune of exactly 0.3 s, and a longer one.
+        shortClip.notes = "C5:1";
+        shortClip.tempo = 200;
+        longClip.notes = "E5:2";
+        longClip.tempo = 120;
+        source->clip = &shortClip;
+    }
+    void Run(float seconds, float dt = 1.0f / 60) {
+        for (float t = 0; t < seconds - 1e-4f; t += dt) world->Step(dt);
+    }
+    engine::TypeRegistry registry;
+    std::unique_ptr<engine::World> world;
+    engine::AudioSource* source = nullptr;
+    engine::AudioClip shortClip, longClip;
+};
+
+TEST_F(SourceTest, WithoutADeviceItPlaysForTheClipsLengthByTheClock) {
+    ASSERT_NEAR(shortClip.length(), 0.3f, 1e-3f);
+    EXPECT_FALSE(source->isPlaying());
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    Run(0.25f);
+    EXPECT_TRUE(source->isPlaying());
+    Run(0.1f);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(SourceTest, OneShotsSoundOnTopAndKeepTheSourceBusy) {
+    source->PlayOneShot(&longClip); // 1 s
+    source->PlayOneShot(&shortClip);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->clip, &shortClip) << "its own clip is unchanged";
+    Run(0.5f);
+    EXPECT_TRUE(source->isPlaying()) << "the long one still sounds";
+    Run(0.6f);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(SourceTest, StopSilencesEverythingAndLoopsGoOnUntilThen) {
+    source->loop = true;
+    source->Play();
+    source->PlayOneShot(&longClip);
+    Run(2);
+    EXPECT_TRUE(source->isPlaying());
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+    // A disabled source stops too.
+    source->Play();
+    source->SetEnabled(false);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(SourceTest, PlayRestartsTheClipFromTheBeginning) {
+    source->Play();
+    Run(0.2f);
+    source->Play();
+    Run(0.2f);
+    EXPECT_TRUE(source->isPlaying()) << "0.2 s into the restarted clip";
+    Run(0.15f);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(SourceTest, NothingToPlayIsAWarningNotACrash) {
+    source->clip = nullptr;
+    source->Play();
+    source->PlayOneShot(nullptr);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(world->log().count(engine::LogLevel::Warning), 2);
+}
+
+TEST_F(SourceTest, PlayOnAwakeStartsWhenTheObjectWakes) {
+    ASSERT_TRUE(world->LoadSceneFromText("S", R"({"objects": [{"name": "Music", "components": [
+        {"type": "AudioSource", "clip": null, "playOnAwake": false, "loop": true, "volume": 0.5}]}]})",
+                                         engine::LoadSceneMode::Single));
+    auto* music = world->Find("Music")->GetComponent<engine::AudioSource>();
+    EXPECT_TRUE(music->loop);
+    EXPECT_FALSE(music->isPlaying());
+    engine::GameObject* o = world->CreateGameObject("Jingle");
+    o->SetActive(false);
+    auto* jingle = o->AddComponent<engine::AudioSource>();
+    jingle->clip = &shortClip;
+    jingle->playOnAwake = true;
+    o->SetActive(true);
+    EXPECT_TRUE(jingle->isPlaying());
+}
+
+// With SDL's dummy driver the mixer really runs, in real time.
+class DeviceTest : public SourceTest {
+protected:
+    void SetUp() override {
+        const char* d = std::getenv("SDL_AUDIODRIVER");
+        saved = d ? d : "";
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SourceTest::SetUp();
+        device = std::make_unique<engine::AudioDevice>(world->log());
+        ASSERT_TRUE(device->Open()) << "the dummy driver always opens";
+        device->Attach(*world);
+    }
+    void TearDown() override {
+        device.reset();
+        if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
+        else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    }
+    // Steps the world in real time for this long.
+    void RunReal(double seconds) {
+        auto start = std::chrono::steady_clock::now(), last = start;
+        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            auto now = std::chrono::steady_clock::now();
+            world->Step(std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
+    }
+    std::string saved;
+    std::unique_ptr<engine::AudioDevice> device;
+};
+
+TEST_F(DeviceTest, IsPlayingTurnsFalseAfterTheClipsLength) {
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    RunReal(0.15);
+    EXPECT_TRUE(source->isPlaying());
+    RunReal(0.45);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(world->log().count(engine::LogLevel::Warning), 0);
+}
+
+TEST_F(DeviceTest, PausedSoundHoldsAndResumesWhereItWas) {
+    source->Play();
+    device->PauseAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_TRUE(source->isPlaying()) << "held while the game is paused";
+    device->ResumeAll();
+    RunReal(0.5);
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(DeviceTest, ManyOverlappingShotsDoNotBreakIt) {
+    for (int i = 0; i < 50; ++i) source->PlayOneShot(&longClip);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(world->log().count(engine::LogLevel::Warning), 1) << "one line when the channels run out";
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST(NoDevice, OpeningFailsWithOneWarningAndSourcesKeepTheirTiming) {
+    const char* d = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = d ? d : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    engine::TypeRegistry registry;
+    engine::World world(registry);
+    {
+        engine::AudioDevice device(world.log());
+        EXPECT_FALSE(device.Open());
+        device.Attach(world);
+        EXPECT_EQ(world.log().count(engine::LogLevel::Warning), 1);
+        engine::AudioClip clip;
+        clip.preset = "Pop";
+        auto* s = world.CreateGameObject("S")->AddComponent<engine::AudioSource>();
+        s->clip = &clip;
+        s->Play();
+        EXPECT_TRUE(s->isPlaying());
+        for (int i = 0; i < 10; ++i) world.Step(1.0f / 60);
+        EXPECT_FALSE(s->isPlaying());
+    }
+    if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
+    else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+}
+
+TEST(Vibration, WithoutAControllerNothingHappens) {
+    engine::TypeRegistry registry;
+    engine::World world(registry);
+    EXPECT_FALSE(engine::Vibrate(world)) << "no vibration service";
+    engine::Vibration v;
+    v.Attach(world);
+    v.ControllerAdded(5); // no such device
+    EXPECT_EQ(v.controllerCount(), 0);
+    EXPECT_FALSE(engine::Vibrate(world, 300));
+    EXPECT_EQ(v.rumbles(), 0);
+    EXPECT_EQ(world.log().count(engine::LogLevel::Warning), 0);
+}
+
+} // namespace

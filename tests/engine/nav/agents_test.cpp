@@ -1,0 +1,181 @@
+#include "engine/physics/rigidbody.h"
+#include "nav_fixture.h"
+
+#include <cmath>
+
+using namespace navtest;
+
+using Agents = NavTest;
+
+namespace {
+const Vector3 kWallCenter{0, 1.5f, 0}, kWallSize{2, 3, 12};
+} // namespace
+
+TEST_F(Agents, AnAgentRoutesAroundAnObstacle) {
+    Yard();
+    Wall("Wall", kWallCenter, kWallSize);
+    Build();
+    NavMeshAgent* a = Walker("Walker", {-6, 0, 1});
+    ASSERT_TRUE(a->SetDestination({6, 0, 1}));
+    EXPECT_TRUE(a->hasPath());
+    EXPECT_GT(a->remainingDistance(), 11.9f);
+    float slowest = 1e9f;
+    int frames = 0;
+    for (; frames < 600 && Vector3::Distance(a->transform().position(), {6, 0, 1}) > 0.1f; ++frames) {
+        world.Step(kDt);
+        Vector3 p = a->transform().position();
+        ASSERT_FALSE(Inside(p, kWallCenter, kWallSize, 0.35f)) << p.x << " " << p.z;
+        if (frames > 30 && frames < 120) slowest = std::min(slowest, a->velocity().magnitude());
+    }
+    EXPECT_LT(frames, 600);
+    EXPECT_GT(slowest, 1.0f); // it walks on, it does not get stuck at the wall
+    // The long way round, past an end of the wall: well over the 12 units straight through.
+    EXPECT_GT(frames * kDt * a->speed, 16.0f);
+    EXPECT_LT(a->remainingDistance(), 0.2f);
+    // The object faces where it walked.
+    EXPECT_GT(Vector3::Dot(a->transform().forward(), Vector3{1, 0, -1}.normalized()), 0.0f);
+}
+
+TEST_F(Agents, ThirtyAgentsReachTheirTargetsWithoutOverlapping) {
+    Yard(40);
+    Build();
+    // Two groups of fifteen cross the yard through each other.
+    std::vector<NavMeshAgent*> agents;
+    std::vector<Vector3> targets;
+    for (int i = 0; i < 30; ++i) {
+        const float side = i < 15 ? -1.0f : 1.0f;
+        const float z = static_cast<float>(i % 15) * 1.6f - 11.2f;
+        NavMeshAgent* a = Walker("A" + std::to_string(i), {side * 10, 0, z});
+        agents.push_back(a);
+        targets.push_back({-side * 10, 0, z + (i < 15 ? 0.8f : -0.8f)});
+    }
+    world.Step(kDt);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(agents[static_cast<size_t>(i)]->SetDestination(targets[static_cast<size_t>(i)]));
+    float closest = 1e9f;
+    for (int f = 0; f < 60 * 20; ++f) {
+        world.Step(kDt);
+        for (size_t i = 0; i < agents.size(); ++i)
+            for (size_t j = i + 1; j < agents.size(); ++j)
+                closest = std::min(closest, Vector3::Distance(agents[i]->transform().position(),
+                                                              agents[j]->transform().position()));
+    }
+    for (size_t i = 0; i < agents.size(); ++i)
+        EXPECT_LT(Vector3::Distance(agents[i]->transform().position(), targets[i]), 0.3f)
+            << agents[i]->name();
+    // Radius 0.4 each: centres never closer than the two radii (with a hair of give).
+    EXPECT_GT(closest, 0.8f * 0.9f);
+}
+
+TEST_F(Agents, AnObjectTheGameMovesSlidesAlongWallsAndNeverEntersThem) {
+    Yard();
+    Wall("Wall", kWallCenter, kWallSize);
+    Build();
+    NavMeshAgent* player = Walker("Player", {-3, 0, -2});
+    Run(0.1f);
+    // The joystick points into the wall at a slant, at 5 units per second.
+    const Vector3 step = Vector3{1, 0, 0.4f}.normalized() * (5.0f * kDt);
+    float zAtWall = 0;
+    for (int i = 0; i < 120; ++i) {
+        Transform& t = player->transform();
+        t.SetPosition(t.position() + step);
+        world.Step(kDt);
+        Vector3 p = t.position();
+        ASSERT_FALSE(Inside(p, kWallCenter, kWallSize, 0.3f)) << i << ": " << p.x << " " << p.z;
+        if (i == 60) zAtWall = p.z;
+    }
+    const Vector3 end = player->transform().position();
+    EXPECT_NEAR(end.x, -1.5f, 0.3f);  // held at the wall, the agent radius off
+    EXPECT_GT(end.z, zAtWall + 0.5f); // still sliding along it
+    EXPECT_NEAR(end.y, 0.0f, 0.05f);
+    // A jump (the game places the character elsewhere) lands it on the mesh.
+    player->transform().SetPosition({-0.5f, 0, 3});
+    world.Step(kDt);
+    EXPECT_FALSE(Inside(player->transform().position(), kWallCenter, kWallSize, 0.3f));
+    EXPECT_LT(Vector3::Distance(player->transform().position(), {-1.5f, 0, 3}), 0.3f);
+}
+
+TEST_F(Agents, ADisabledAgentLeavesItsObjectAloneAndStartsAgainWhereItIs) {
+    Yard();
+    Build();
+    NavMeshAgent* a = Walker("Rival", {-8, 0, 0});
+    ASSERT_TRUE(a->SetDestination({8, 0, 0}));
+    Run(1);
+    const float walked = a->transform().position().x;
+    EXPECT_GT(walked, -6.0f);
+    a->SetEnabled(false); // stunned: its body takes over
+    EXPECT_FALSE(a->SetDestination({8, 0, 8}));
+    a->transform().SetPosition({0, 0.3f, 5});
+    Run(1);
+    EXPECT_TRUE(a->transform().position() == (Vector3{0, 0.3f, 5}));
+    a->SetEnabled(true);
+    world.Step(kDt);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {0, 0, 5}), 0.05f);
+    EXPECT_FALSE(a->hasPath()); // the old way is forgotten
+    Run(0.5f);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {0, 0, 5}), 0.05f);
+    ASSERT_TRUE(a->SetDestination({0, 0, -5}));
+    Run(4);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {0, 0, -5}), 0.1f);
+}
+
+TEST_F(Agents, StoppedAgentsHoldAndKeepTheirDestination) {
+    Yard();
+    Build();
+    NavMeshAgent* a = Walker("Rival", {-8, 0, 0});
+    ASSERT_TRUE(a->SetDestination({8, 0, 0}));
+    Run(1);
+    a->isStopped = true;
+    Run(1);
+    EXPECT_LT(a->velocity().magnitude(), 0.01f);
+    const Vector3 held = a->transform().position();
+    Run(0.5f);
+    EXPECT_TRUE(a->transform().position() == held);
+    a->SetDestination({8, 0, 2}); // set while stopped: remembered, not walked
+    Run(0.5f);
+    EXPECT_TRUE(a->transform().position() == held);
+    a->isStopped = false;
+    Run(0.3f);
+    EXPECT_GT(a->velocity().magnitude(), 1.0f);
+    a->SetVelocity({});
+    EXPECT_TRUE(a->velocity() == Vector3::zero());
+    Run(5);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {8, 0, 2}), 0.1f);
+}
+
+TEST_F(Agents, AgentsStopAtTheirStoppingDistance) {
+    Yard();
+    Build();
+    NavMeshAgent* a = Walker("Rival", {-8, 0, 0});
+    a->stoppingDistance = 1.0f;
+    ASSERT_TRUE(a->SetDestination({4, 0, 0}));
+    Run(6);
+    const float gap = Vector3::Distance(a->transform().position(), {4, 0, 0});
+    EXPECT_GT(gap, 0.5f); // it brakes once within reach, at its acceleration
+    EXPECT_LT(gap, 1.1f);
+    EXPECT_LT(a->velocity().magnitude(), 0.01f);
+}
+
+TEST_F(Agents, BodiesAndTriggersSeeWhereTheAgentsWentInTheSameFrame) {
+    // The physics world first this time: the navigation then runs at the start of its step.
+    nav.reset();
+    physics.reset();
+    physics = std::make_unique<PhysicsWorld>(world);
+    nav = std::make_unique<Navigation>(world);
+    Yard();
+    Build();
+    NavMeshAgent* a = Walker("Rival", {-5, 0, 0}, 6);
+    auto* capsule = a->gameObject().AddComponent<CapsuleCollider>();
+    capsule->center = {0, 1, 0};
+    capsule->radius = 0.4f;
+    a->gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+    ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+    for (int i = 0; i < 60; ++i) {
+        world.Step(kDt);
+        const Vector3 p = a->transform().position();
+        RaycastHit hit;
+        ASSERT_TRUE(physics->Raycast(p + Vector3{0, 10, 0}, Vector3::down(), hit));
+        ASSERT_EQ(hit.collider, capsule) << "frame " << i;
+    }
+    EXPECT_GT(a->transform().position().x, -1.0f);
+}

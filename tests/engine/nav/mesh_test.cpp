@@ -1,0 +1,112 @@
+#include "nav_fixture.h"
+
+#include <cmath>
+
+using namespace navtest;
+
+using Mesh = NavTest;
+
+namespace {
+// Whether any point along the corners' segments comes inside the box grown by margin.
+bool Crosses(const std::vector<Vector3>& corners, Vector3 center, Vector3 size, float margin) {
+    for (size_t i = 0; i + 1 < corners.size(); ++i)
+        for (int k = 0; k <= 50; ++k) {
+            Vector3 p = Vector3::Lerp(corners[i], corners[i + 1], k / 50.0f);
+            if (std::fabs(p.x - center.x) < size.x / 2 + margin &&
+                std::fabs(p.z - center.z) < size.z / 2 + margin)
+                return true;
+        }
+    return false;
+}
+} // namespace
+
+TEST_F(Mesh, PathsGoAroundObstaclesKeepingTheAgentRadius) {
+    Yard();
+    Wall("Wall", {0, 1.5f, 0}, {2, 3, 12});
+    Build();
+    ASSERT_TRUE(nav->hasNavMesh());
+    EXPECT_GT(nav->polygonCount(), 0);
+    std::vector<Vector3> corners;
+    ASSERT_TRUE(nav->CalculatePath({-6, 0, 0}, {6, 0, 0}, corners));
+    ASSERT_GE(corners.size(), 3u);
+    EXPECT_LT(Vector3::Distance(corners.back(), {6, 0, 0}), 0.01f);
+    EXPECT_FALSE(Crosses(corners, {0, 0, 0}, {2, 3, 12}, 0.45f));
+    float longest = 0;
+    for (Vector3 c : corners)
+        longest = std::max(longest, std::fabs(c.z));
+    EXPECT_GT(longest, 6.0f); // around an end of the wall
+    // Nothing walks on the roof or inside the walls.
+    Vector3 on;
+    EXPECT_FALSE(nav->SamplePosition({0, 3, 0}, 1.0f, on));
+    ASSERT_TRUE(nav->SamplePosition({-1.9f, 0, 0}, 2.0f, on));
+    EXPECT_LE(on.x, -1.45f);
+}
+
+TEST_F(Mesh, UnreachableDestinationsLeadToTheNearestReachablePoint) {
+    Yard(20);
+    Wall("Block", {5, 1.5f, 0}, {4, 3, 4});
+    // A platform too high to climb onto: walkable on top, but an island.
+    GameObject* p = world.CreateGameObject("Platform", &surface->transform());
+    p->transform().SetPosition({-5, 1, -5});
+    p->AddComponent<BoxCollider>()->size = {4, 2, 4};
+    Build();
+    struct Case {
+        const char* what;
+        Vector3 target;
+        Vector3 near; // where the way should end, within tolerance
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"inside an obstacle", {4, 0, 0}, {2.5f, 0, 0}, 0.3f},
+        {"far off the ground", {40, 0, 0}, {9.5f, 0, 0}, 0.6f},
+        {"on the island", {-5, 2, -5}, {-5, 0, -5}, 3.2f},
+        {"below the ground", {0, -30, 1}, {0, 0, 1}, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Vector3> corners;
+        ASSERT_TRUE(nav->CalculatePath({-2, 0, 5}, c.target, corners));
+        Vector3 end = corners.back();
+        EXPECT_NEAR(end.y, 0.0f, 0.2f); // on the ground
+        EXPECT_LT(Vector3::Distance(end, c.near), c.tolerance) << end.x << " " << end.y << " " << end.z;
+    }
+}
+
+TEST_F(Mesh, NothingToBuildFromGivesAClearErrorAndNoMesh) {
+    GameObject* empty = world.CreateGameObject("Empty");
+    empty->AddComponent<NavMeshSurface>();
+    NavMeshAgent* a = Walker("Walker", {0, 0, 0});
+    Run(0.1f);
+    EXPECT_FALSE(nav->hasNavMesh());
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(logs[0].find("Empty"), std::string::npos);
+    EXPECT_FALSE(a->SetDestination({3, 0, 3}));
+    EXPECT_FALSE(a->isOnNavMesh());
+    std::vector<Vector3> corners;
+    EXPECT_FALSE(nav->CalculatePath({0, 0, 0}, {1, 0, 1}, corners));
+    Run(0.1f);
+    EXPECT_TRUE(a->transform().position() == Vector3::zero());
+}
+
+TEST_F(Mesh, AStageSceneBuildsItsMeshWhenLoaded) {
+    const char* scene = R"({"objects": [
+      {"name": "Stage", "components": [{"type": "NavMeshSurface", "agentRadius": 0.4, "cellSize": 0.2}],
+       "children": [
+        {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+        {"name": "Shop", "position": [0, 2, 0], "components": [
+          {"type": "BoxCollider", "size": [4, 4, 4]}, {"type": "NavMeshObstacle"}]}]},
+      {"name": "Rival", "position": [-6, 0, 0], "components": [
+        {"type": "NavMeshAgent", "speed": 5, "radius": 0.4, "stoppingDistance": 0.5,
+         "obstacleAvoidanceType": "GoodQuality"}]}
+    ]})";
+    ASSERT_TRUE(world.LoadSceneFromText("Stage1", scene, LoadSceneMode::Single));
+    auto* rival = world.Find("Rival")->GetComponent<NavMeshAgent>();
+    ASSERT_TRUE(rival->SetDestination({6, 0, 0})); // the mesh is there by the first use
+    Run(5);
+    EXPECT_NEAR(Vector3::Distance(rival->transform().position(), {6, 0, 0}), 0.5f, 0.3f);
+    EXPECT_TRUE(logs.empty());
+    ASSERT_TRUE(world.LoadSceneFromText("Stage1", scene, LoadSceneMode::Single)); // a new copy of the stage
+    EXPECT_TRUE(nav->hasNavMesh());
+    world.LoadSceneFromText("Menu", R"({"objects": [{"name": "Nothing"}]})", LoadSceneMode::Single);
+    EXPECT_FALSE(nav->hasNavMesh());
+}

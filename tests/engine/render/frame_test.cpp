@@ -1,0 +1,145 @@
+// Building a frame on the CPU: what is drawn, in how many batches, in which order.
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/frame.h"
+#include "engine/render/render_types.h"
+#include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
+
+namespace {
+
+using engine::Vector3;
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::RegisterRenderTypes(registry);
+        world = std::make_unique<engine::World>(registry);
+        render.Attach(*world);
+        auto* o = world->CreateGameObject("Camera");
+        o->transform().SetPosition({0, 0, -10});
+        cam = o->AddComponent<engine::Camera>();
+        glass = render.CreateMaterial({0.5f, 0.8f, 1, 0.4f}, true);
+    }
+    engine::MeshRenderer* Add(const char* mesh, Vector3 at, const engine::Material* m = nullptr) {
+        auto* o = world->CreateGameObject("Thing");
+        o->transform().SetPosition(at);
+        auto* r = o->AddComponent<engine::MeshRenderer>();
+        r->mesh = mesh;
+        r->material = m;
+        return r;
+    }
+    engine::FrameList Build() {
+        engine::FrameList f;
+        engine::BuildFrame(render, *cam, f);
+        return f;
+    }
+    engine::TypeRegistry registry;
+    std::unique_ptr<engine::World> world;
+    engine::RenderWorld render;
+    engine::Camera* cam = nullptr;
+    const engine::Material* glass = nullptr;
+};
+
+TEST_F(FrameTest, OneBatchPerMeshWhateverTheColours) {
+    for (int i = 0; i < 30; ++i) Add(i % 3 == 0 ? "sphere" : "cube", {static_cast<float>(i % 5) - 2, 0, 0})->SetMaterialColor({i / 30.0f, 0, 0});
+    engine::FrameList f = Build();
+    ASSERT_EQ(f.batches.size(), 2u);
+    EXPECT_EQ(f.batches[0].count + f.batches[1].count, 30u);
+    EXPECT_EQ(f.instances.size(), 30u);
+}
+
+TEST_F(FrameTest, HiddenThingsAreNotDrawn) {
+    Add("cube", {0, 0, 0});
+    Add("cube", {0, 0, -20});       // behind the camera
+    Add("cube", {0, 0, 1000});      // beyond the far plane
+    Add("cube", {200, 0, 5});       // far off to the side
+    Add("cube", {0, 0, 5})->SetEnabled(false);
+    Add("cube", {0, 1, 5})->gameObject().SetActive(false);
+    Add("nosuchmesh", {0, 0, 5});   // logged, drawn as nothing
+    engine::FrameList f = Build();
+    EXPECT_EQ(f.instances.size(), 1u);
+    EXPECT_EQ(f.culled, 3);
+    EXPECT_EQ(world->log().count(engine::LogLevel::Error), 1);
+}
+
+TEST_F(FrameTest, ReEnabledRenderersComeBack) {
+    auto* r = Add("cube", {0, 0, 0});
+    r->gameObject().SetActive(false);
+    r->gameObject().SetActive(true);
+    r->SetEnabled(false);
+    r->SetEnabled(true);
+    EXPECT_EQ(Build().instances.size(), 1u);
+    world->Destroy(&r->gameObject());
+    world->FlushDestroyed();
+    EXPECT_EQ(Build().instances.size(), 0u);
+}
+
+TEST_F(FrameTest, SeeThroughThingsComeAfterSolidOnesFarthestFirst) {
+    Add("cube", {0, 0, 2}, glass);
+    Add("cube", {0, 0, 8}, glass);
+    Add("sphere", {1, 0, 5}, glass);
+    Add("cube", {0, 0, 30});
+    engine::FrameList f = Build();
+    ASSERT_EQ(f.batches.size(), 4u);
+    EXPECT_FALSE(f.batches[0].transparent);
+    float last = 1e9f;
+    for (size_t b = 1; b < f.batches.size(); ++b) {
+        ASSERT_TRUE(f.batches[b].transparent);
+        const engine::InstanceData& d = f.instances[f.batches[b].first];
+        float z = d.row[2][3];
+        EXPECT_LT(z, last) << "batch " << b << " is nearer than the one before";
+        last = z;
+    }
+}
+
+TEST_F(FrameTest, RendererColourOverridesTheMaterialUntilANewMaterialArrives) {
+    auto* r = Add("cube", {0, 0, 0}, glass);
+    EXPECT_EQ(r->materialColor(), glass->color);
+    r->SetMaterialColor(engine::Color::red());
+    EXPECT_EQ(r->materialColor(), engine::Color::red());
+    EXPECT_EQ(glass->color.r, 0.5f) << "the shared material is untouched";
+    r->SetMaterial(nullptr);
+    EXPECT_EQ(r->materialColor(), engine::Color::white());
+}
+
+TEST_F(FrameTest, CullingLayersLeaveOtherLayersOut) {
+    int portraits = world->layers().AddLayer("Portrait");
+    Add("cube", {0, 0, 0});
+    Add("cube", {1, 0, 0})->gameObject().SetLayer(portraits);
+    cam->cullingLayers = {"Portrait"};
+    EXPECT_EQ(Build().instances.size(), 1u);
+    cam->cullingLayers.clear();
+    EXPECT_EQ(Build().instances.size(), 2u);
+}
+
+TEST_F(FrameTest, BoundsFollowTheTransform) {
+    auto* r = Add("cube", {3, 0, 0});
+    r->transform().SetLocalScale({2, 4, 2});
+    r->transform().SetEulerAngles({0, 45, 0});
+    engine::Bounds b = r->bounds();
+    EXPECT_NEAR(b.center.x, 3, 1e-5f);
+    EXPECT_NEAR(b.extents.x, std::sqrt(2.0f), 1e-4f) << "a turned square reaches out to its diagonal";
+    EXPECT_NEAR(b.extents.y, 2, 1e-5f);
+}
+
+TEST_F(FrameTest, BlobShadowShrinksAndFadesWithHeight) {
+    auto* s = world->CreateGameObject("Body")->AddComponent<engine::BlobShadow>();
+    s->size = 2;
+    s->opacity = 0.5f;
+    s->fadeHeight = 4;
+    struct Case {
+        float y, diameter, alpha;
+    } cases[] = {{0, 2, 0.5f}, {-1, 2, 0.5f}, {2, 1.5f, 0.25f}, {4, 1, 0}, {9, 1, 0}};
+    for (const Case& c : cases) {
+        float d = 0, a = 0;
+        s->ShapeAt(c.y, d, a);
+        EXPECT_NEAR(d, c.diameter, 1e-5f) << c.y;
+        EXPECT_NEAR(a, c.alpha, 1e-5f) << c.y;
+    }
+}
+
+} // namespace

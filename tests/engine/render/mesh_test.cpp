@@ -1,0 +1,96 @@
+// The built-in shapes: closed where they should be, wound outward, inside the unit cube.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_library.h"
+
+namespace {
+
+using engine::MeshData;
+using engine::Vector3;
+
+struct Shape {
+    const char* name;
+    bool closed;
+    Vector3 size; // of the bounds
+};
+
+const Shape kShapes[] = {
+    {"cube", true, {1, 1, 1}},     {"sphere", true, {1, 1, 1}},   {"cylinder", true, {1, 1, 1}},
+    {"capsule", true, {0.5f, 1, 0.5f}}, {"cone", true, {1, 1, 1}}, {"roundedBox", true, {1, 1, 1}},
+    {"torus", true, {1, 0.3f, 1}}, {"plane", false, {1, 0, 1}},   {"disc", false, {1, 0, 1}},
+};
+
+// Positions rounded so that shared corners of neighbouring triangles compare equal.
+std::tuple<long, long, long> Key(Vector3 p) {
+    return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)};
+}
+
+class BuiltinMesh : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(BuiltinMesh, IsWellFormed) {
+    const Shape& s = GetParam();
+    MeshData m = engine::MakeBuiltinMesh(s.name);
+    ASSERT_GT(m.triangleCount(), 0);
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+    EXPECT_NEAR(m.bounds.size().x, s.size.x, 0.02f);
+    EXPECT_NEAR(m.bounds.size().y, s.size.y, 0.02f);
+    EXPECT_NEAR(m.bounds.size().z, s.size.z, 0.02f);
+    EXPECT_NEAR(m.bounds.center.magnitude(), 0, 1e-4f) << "centred on the origin";
+
+    std::map<std::pair<std::tuple<long, long, long>, std::tuple<long, long, long>>, int> edges;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const auto& a = m.vertices[m.indices[t]];
+        const auto& b = m.vertices[m.indices[t + 1]];
+        const auto& c = m.vertices[m.indices[t + 2]];
+        Vector3 cross = Vector3::Cross(b.position - a.position, c.position - a.position);
+        ASSERT_GT(cross.magnitude(), 0) << "degenerate triangle " << t / 3;
+        // Counter-clockwise about the stored normal, which is the face's and unit length.
+        EXPECT_GT(Vector3::Dot(cross.normalized(), a.normal), 0.999f) << s.name << " triangle " << t / 3;
+        EXPECT_NEAR(a.normal.magnitude(), 1, 1e-4f);
+        edges[{Key(a.position), Key(b.position)}]++;
+        edges[{Key(b.position), Key(c.position)}]++;
+        edges[{Key(c.position), Key(a.position)}]++;
+    }
+    if (s.closed) {
+        // A closed surface wound consistently uses every edge once in each direction.
+        for (auto& [e, n] : edges) {
+            EXPECT_EQ(n, 1) << s.name << ": an edge is used twice the same way";
+            EXPECT_EQ(edges.count({e.second, e.first}), 1u) << s.name << ": an edge has no twin (a hole)";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BuiltinMesh, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuiltinMesh, NormalsOfConvexShapesPointOutward) {
+    for (const char* name : {"cube", "sphere", "cylinder", "capsule", "cone", "roundedBox"}) {
+        MeshData m = engine::MakeBuiltinMesh(name);
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            Vector3 centroid = (m.vertices[m.indices[t]].position + m.vertices[m.indices[t + 1]].position +
+                                m.vertices[m.indices[t + 2]].position) /
+                               3.0f;
+            ASSERT_GT(Vector3::Dot(m.vertices[m.indices[t]].normal, centroid), 0) << name << " triangle " << t / 3;
+        }
+    }
+}
+
+TEST(MeshLibrary, MakesBuiltinsOnDemandAndRefreshesReplacedMeshes) {
+    engine::MeshLibrary lib;
+    EXPECT_EQ(lib.Find("nonsense"), -1);
+    int cube = lib.Find("cube");
+    ASSERT_GE(cube, 0);
+    EXPECT_EQ(lib.Find("cube"), cube) << "made once";
+    int custom = lib.Add("truckBed", engine::MakeRoundedBox(0.05f));
+    int v = lib.version(custom);
+    EXPECT_EQ(lib.Add("truckBed", engine::MakeCube()), custom) << "same id";
+    EXPECT_GT(lib.version(custom), v) << "new version, so the GPU copy is refreshed";
+    EXPECT_EQ(lib.Get(custom).triangleCount(), 12);
+}
+
+} // namespace

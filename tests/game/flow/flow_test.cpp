@@ -79,8 +79,13 @@ TEST_F(Flow, MainScreenToStageToEndToTheResultScreen) {
     LoadMainScreen();
     Frames(40); // the main screen has faded in
     gm()->SetDiamond(40);
+    size_t routines = world.routines().count();
     gm()->StartScene();
+    EXPECT_EQ(world.routines().count(), routines + 2); // the switch and its fade-out
+    gm()->SetDiamond(41);
     gm()->StartScene(); // a second call saves again but starts no second switch
+    EXPECT_EQ(world.routines().count(), routines + 2);
+    EXPECT_EQ(SaveSystem::LoadInfo(world)->diamond, 41);
     EXPECT_TRUE(GameManager::isStage);
     // The fade-out takes 0.5 s; "Game" and the stage are loaded at the end of that frame.
     int frames = StepUntilLoaded("Stage1");
@@ -92,7 +97,7 @@ TEST_F(Flow, MainScreenToStageToEndToTheResultScreen) {
     world.Step(kDt);
     GameManager* m = gm();
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->Diamond(), 40);
+    EXPECT_EQ(m->Diamond(), 41);
     EXPECT_TRUE(Logged("씬 준비 완료."));
     EXPECT_EQ(m->State(), GameState::Start);
     EXPECT_TRUE(Shown("InGame"));

@@ -30,11 +30,14 @@ const std::vector<float>& AudioClip::samples(Log* log) const {
         samples_.assign(kSynthRate / 20, 0.0f); // a twentieth of a second of silence
         if (log) log->Error(Cat("sound \"", assetName, "\": ", err, "; it plays silence"));
     } else if (volume != 1.0f) {
-        for (float& s : samples_) s *= Clamp(volume, 0.0f, 4.0f);
+        for (float& s : samples_)
+            s *= Clamp(volume, 0.0f, 4.0f);
     }
     return samples_;
 }
 
-float AudioClip::length() const { return static_cast<float>(samples().size()) / kSynthRate; }
+float AudioClip::length() const {
+    return static_cast<float>(samples().size()) / kSynthRate;
+}
 
 } // namespace engine

@@ -2,11 +2,11 @@
 // A sound, synthesized when first needed, so that no sound file sits in the game's content:
 //   content/assets/sounds/coin.json: {"type": "AudioClip", "preset": "Coin"}
 //   {"type": "AudioClip", "notes": "C5:0.5 E5:0.5 G5:1", "wave": "Triangle", "tempo": 120}
-#include <string>
-#include <vector>
-
 #include "engine/audio/synth.h"
 #include "engine/core/reflect.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -17,7 +17,7 @@ public:
     std::string preset; // one of the synthesizer's presets
     std::string notes;  // or a tune of its own
     Waveform wave = Waveform::Triangle;
-    float tempo = 110;  // beats per minute of the notes
+    float tempo = 110; // beats per minute of the notes
     float volume = 0.8f;
 
     // Mono samples at kSynthRate per second; a clip that cannot be made is silent and short, and says

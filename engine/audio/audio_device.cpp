@@ -1,13 +1,13 @@
 #include "engine/audio/audio_device.h"
 
+#include "engine/audio/audio_clip.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cmath>
 #include <cstring>
-
-#include "engine/audio/audio_clip.h"
-#include "engine/core/log.h"
-#include "engine/core/world.h"
 
 namespace engine {
 
@@ -15,7 +15,8 @@ namespace {
 // A 16-bit mono WAV file in memory; SDL_mixer converts it to the device's format.
 std::vector<uint8_t> Wav(const std::vector<float>& samples) {
     auto put32 = [](std::vector<uint8_t>& b, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     auto put16 = [](std::vector<uint8_t>& b, uint16_t v) {
         b.push_back(static_cast<uint8_t>(v));
@@ -24,9 +25,11 @@ std::vector<uint8_t> Wav(const std::vector<float>& samples) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     std::vector<uint8_t> b;
     b.reserve(44 + dataBytes);
-    for (char c : {'R', 'I', 'F', 'F'}) b.push_back(static_cast<uint8_t>(c));
+    for (char c : {'R', 'I', 'F', 'F'})
+        b.push_back(static_cast<uint8_t>(c));
     put32(b, 36 + dataBytes);
-    for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}) b.push_back(static_cast<uint8_t>(c));
+    for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '})
+        b.push_back(static_cast<uint8_t>(c));
     put32(b, 16);
     put16(b, 1); // PCM
     put16(b, 1); // mono
@@ -34,7 +37,8 @@ std::vector<uint8_t> Wav(const std::vector<float>& samples) {
     put32(b, kSynthRate * 2);
     put16(b, 2);
     put16(b, 16);
-    for (char c : {'d', 'a', 't', 'a'}) b.push_back(static_cast<uint8_t>(c));
+    for (char c : {'d', 'a', 't', 'a'})
+        b.push_back(static_cast<uint8_t>(c));
     put32(b, dataBytes);
     for (float s : samples) {
         float c = std::isfinite(s) ? Clamp(s, -1.0f, 1.0f) : 0.0f;
@@ -102,7 +106,8 @@ void AudioDevice::Detach() {
 Mix_Chunk* AudioDevice::ChunkFor(const AudioClip& clip) {
     auto it = chunks_.find(&clip);
     if (it != chunks_.end() && it->second.clip.get() == &clip) return it->second.chunk;
-    if (it != chunks_.end() && it->second.chunk) Mix_FreeChunk(it->second.chunk); // an old clip at this address
+    if (it != chunks_.end() && it->second.chunk)
+        Mix_FreeChunk(it->second.chunk); // an old clip at this address
     std::vector<uint8_t> wav = Wav(clip.samples(&log_));
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (!chunk) log_.Error(Cat("audio: sound \"", clip.assetName, "\" cannot be played: ", Mix_GetError()));
@@ -126,9 +131,13 @@ Voice AudioDevice::Play(const AudioClip& clip, float volume, bool loop) {
     return {ch, serials_[ch]};
 }
 
-bool AudioDevice::Owns(Voice v) const { return open_ && v.channel >= 0 && v.channel < kChannels && serials_[v.channel] == v.serial; }
+bool AudioDevice::Owns(Voice v) const {
+    return open_ && v.channel >= 0 && v.channel < kChannels && serials_[v.channel] == v.serial;
+}
 
-bool AudioDevice::IsPlaying(Voice v) const { return Owns(v) && Mix_Playing(v.channel); }
+bool AudioDevice::IsPlaying(Voice v) const {
+    return Owns(v) && Mix_Playing(v.channel);
+}
 
 void AudioDevice::Stop(Voice v) {
     if (Owns(v)) Mix_HaltChannel(v.channel);

@@ -1,11 +1,11 @@
 #pragma once
 // Sound output through SDL2_mixer. Opening can fail (no sound card, CI, headless runs): the game
 // then runs silently after one warning, and audio sources keep their timing by the clock.
+#include "engine/core/object.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/core/object.h"
 
 struct Mix_Chunk;
 

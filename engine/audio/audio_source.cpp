@@ -1,9 +1,9 @@
 #include "engine/audio/audio_source.h"
 
-#include <algorithm>
-
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -56,7 +56,8 @@ void AudioSource::Play() {
 void AudioSource::Stop() {
     if (AudioDevice* d = device()) {
         if (playing_) d->Stop(main_.voice);
-        for (const Sound& s : shots_) d->Stop(s.voice);
+        for (const Sound& s : shots_)
+            d->Stop(s.voice);
     }
     playing_ = false;
     main_ = {};
@@ -81,7 +82,8 @@ void AudioSource::SetVolume(float v) {
     volume = v;
     if (AudioDevice* d = device()) {
         if (playing_) d->SetVolume(main_.voice, EffectiveVolume(1));
-        for (const Sound& s : shots_) d->SetVolume(s.voice, EffectiveVolume(s.scale));
+        for (const Sound& s : shots_)
+            d->SetVolume(s.voice, EffectiveVolume(s.scale));
     }
 }
 

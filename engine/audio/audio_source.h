@@ -2,11 +2,11 @@
 // A sound source on a scene object: plays its own clip from the start, stops, and plays other clips
 // once on top. Whether it plays is known from the sound output when there is one, and from the clock
 // (the world's time and the clips' lengths) when there is none, so headless runs behave the same.
-#include <vector>
-
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/component.h"
+
+#include <vector>
 
 namespace engine {
 
@@ -48,7 +48,9 @@ private:
     bool Sounding(const Sound& s) const;
     Sound Start(const AudioClip& c, bool looping, float scale);
     AudioDevice* device() const;
-    float EffectiveVolume(float scale) const { return mute ? 0.0f : Clamp01(volume) * Clamp(scale, 0.0f, 1.0f); }
+    float EffectiveVolume(float scale) const {
+        return mute ? 0.0f : Clamp01(volume) * Clamp(scale, 0.0f, 1.0f);
+    }
 
     bool playing_ = false;
     Sound main_;

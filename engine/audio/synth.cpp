@@ -33,15 +33,24 @@ void SynthBuffer::Add(const Tone& t) {
         }
         float time = static_cast<float>(i) / kSynthRate;
         float u = static_cast<float>(i) / static_cast<float>(count);
-        float freq = t.frequencyEnd > 0 ? t.frequency * std::pow(t.frequencyEnd / t.frequency, u) : t.frequency;
+        float freq =
+            t.frequencyEnd > 0 ? t.frequency * std::pow(t.frequencyEnd / t.frequency, u) : t.frequency;
         phase += static_cast<double>(freq) / kSynthRate;
         float p = static_cast<float>(phase - std::floor(phase));
         float v = 0;
         switch (t.wave) {
-        case Waveform::Sine: v = std::sin(2 * kPi * p); break;
-        case Waveform::Square: v = p < 0.5f ? 0.6f : -0.6f; break;
-        case Waveform::Triangle: v = 4 * std::fabs(p - 0.5f) - 1; break;
-        case Waveform::Saw: v = (2 * p - 1) * 0.7f; break;
+        case Waveform::Sine:
+            v = std::sin(2 * kPi * p);
+            break;
+        case Waveform::Square:
+            v = p < 0.5f ? 0.6f : -0.6f;
+            break;
+        case Waveform::Triangle:
+            v = 4 * std::fabs(p - 0.5f) - 1;
+            break;
+        case Waveform::Saw:
+            v = (2 * p - 1) * 0.7f;
+            break;
         case Waveform::Noise:
             lp += lpAlpha * (NextNoise() - lp);
             v = lp;
@@ -58,9 +67,11 @@ void SynthBuffer::Add(const Tone& t) {
 
 void SynthBuffer::Limit(float limit) {
     float peak = 0;
-    for (float s : samples_) peak = std::max(peak, std::fabs(s));
+    for (float s : samples_)
+        peak = std::max(peak, std::fabs(s));
     if (peak > limit)
-        for (float& s : samples_) s *= limit / peak;
+        for (float& s : samples_)
+            s *= limit / peak;
 }
 
 float NoteFrequency(std::string_view name) {
@@ -93,7 +104,8 @@ struct Note {
 bool ParseNotes(std::string_view s, std::vector<Note>& out, std::string& err) {
     size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && s[i] == ' ') ++i;
+        while (i < s.size() && s[i] == ' ')
+            ++i;
         if (i >= s.size()) break;
         size_t end = s.find(' ', i);
         if (end == std::string_view::npos) end = s.size();
@@ -160,7 +172,8 @@ std::vector<float> Music() {
     const float beat = 60.0f / 110.0f;
     const float bar = 4 * beat;
     SynthBuffer b(8 * bar, true);
-    const char* chords[4][3] = {{"C4", "E4", "G4"}, {"A3", "C4", "E4"}, {"F3", "A3", "C4"}, {"G3", "B3", "D4"}};
+    const char* chords[4][3] = {
+        {"C4", "E4", "G4"}, {"A3", "C4", "E4"}, {"F3", "A3", "C4"}, {"G3", "B3", "D4"}};
     const char* bass[4] = {"C3", "A2", "F2", "G2"};
     for (int barIndex = 0; barIndex < 8; ++barIndex) {
         int c = barIndex / 2;
@@ -171,7 +184,8 @@ std::vector<float> Music() {
             b.Add(bassTone);
             // Off-beat chord stabs.
             for (const char* n : chords[c]) {
-                Tone stab = Make(t + beat * 0.5f, beat * 0.35f, NoteFrequency(n), 0, 0.07f, Waveform::Square, 4);
+                Tone stab =
+                    Make(t + beat * 0.5f, beat * 0.35f, NoteFrequency(n), 0, 0.07f, Waveform::Square, 4);
                 b.Add(stab);
             }
             // Kick on one and three, hat on every half beat.
@@ -202,7 +216,8 @@ bool SynthesizeNotes(std::string_view notes, Waveform wave, float bpm, float vol
         return false;
     }
     float beat = 60.0f / bpm, total = 0;
-    for (const Note& n : list) total += n.beats * beat;
+    for (const Note& n : list)
+        total += n.beats * beat;
     SynthBuffer b(std::min(total, 120.0f), false);
     Melody(b, list, 0, beat, Make(0, 0, 0, 0, Clamp01(volume), wave, 2));
     b.Limit();
@@ -211,12 +226,15 @@ bool SynthesizeNotes(std::string_view notes, Waveform wave, float bpm, float vol
 }
 
 const std::vector<std::string>& SynthPresetNames() {
-    static const std::vector<std::string> kNames = {"Coin", "Thup",     "Pop",       "WinChord", "LoseSlide", "Whoosh",
-                                                    "Bump", "CrushWin", "CrushLose", "Reward",   "Music"};
+    static const std::vector<std::string> kNames = {"Coin",      "Thup",   "Pop",  "WinChord",
+                                                    "LoseSlide", "Whoosh", "Bump", "CrushWin",
+                                                    "CrushLose", "Reward", "Music"};
     return kNames;
 }
 
-bool PresetLoops(std::string_view name) { return name == "Music"; }
+bool PresetLoops(std::string_view name) {
+    return name == "Music";
+}
 
 bool SynthesizePreset(std::string_view name, std::vector<float>& out) {
     if (name == "Music") {
@@ -227,7 +245,8 @@ bool SynthesizePreset(std::string_view name, std::vector<float>& out) {
     std::vector<Tone> tones;
     if (name == "Coin") { // a bright two-note bling
         length = 0.35f;
-        tones = {Make(0, 0.07f, 987.8f, 0, 0.35f, Waveform::Square, 10), Make(0.07f, 0.28f, 1318.5f, 0, 0.35f, Waveform::Square, 9)};
+        tones = {Make(0, 0.07f, 987.8f, 0, 0.35f, Waveform::Square, 10),
+                 Make(0.07f, 0.28f, 1318.5f, 0, 0.35f, Waveform::Square, 9)};
     } else if (name == "Thup") { // cardboard: a low thump with a little rustle
         length = 0.16f;
         Tone rustle = Make(0, 0.07f, 1, 0, 0.35f, Waveform::Noise, 30);
@@ -239,10 +258,12 @@ bool SynthesizePreset(std::string_view name, std::vector<float>& out) {
     } else if (name == "WinChord") { // an arpeggio up into a held major chord
         length = 1.5f;
         const float notes[4] = {523.3f, 659.3f, 784.0f, 1046.5f};
-        for (int i = 0; i < 4; ++i) tones.push_back(Make(i * 0.09f, 1.5f - i * 0.09f, notes[i], 0, 0.22f, Waveform::Triangle, 1.6f));
+        for (int i = 0; i < 4; ++i)
+            tones.push_back(Make(i * 0.09f, 1.5f - i * 0.09f, notes[i], 0, 0.22f, Waveform::Triangle, 1.6f));
     } else if (name == "LoseSlide") { // a falling slide
         length = 1.0f;
-        tones = {Make(0, 0.95f, 440, 140, 0.4f, Waveform::Triangle, 0.8f), Make(0, 0.95f, 443, 141, 0.15f, Waveform::Saw, 1.2f)};
+        tones = {Make(0, 0.95f, 440, 140, 0.4f, Waveform::Triangle, 0.8f),
+                 Make(0, 0.95f, 443, 141, 0.15f, Waveform::Saw, 1.2f)};
     } else if (name == "Whoosh") {
         length = 0.45f;
         Tone w = Make(0, 0.45f, 1, 0, 0.5f, Waveform::Noise);
@@ -266,12 +287,14 @@ bool SynthesizePreset(std::string_view name, std::vector<float>& out) {
     } else if (name == "Reward") { // sparkles going up
         length = 0.8f;
         const float notes[4] = {784.0f, 987.8f, 1174.7f, 1568.0f};
-        for (int i = 0; i < 4; ++i) tones.push_back(Make(i * 0.1f, 0.4f, notes[i], 0, 0.25f, Waveform::Sine, 5));
+        for (int i = 0; i < 4; ++i)
+            tones.push_back(Make(i * 0.1f, 0.4f, notes[i], 0, 0.25f, Waveform::Sine, 5));
     } else {
         return false;
     }
     SynthBuffer b(length, false);
-    for (const Tone& t : tones) b.Add(t);
+    for (const Tone& t : tones)
+        b.Add(t);
     b.Limit();
     out = b.Take();
     return true;

@@ -1,13 +1,13 @@
 #pragma once
 // A small synthesizer for the game's sounds: tones with pitch slides and soft envelopes, filtered
 // noise, and tunes written as note names. Everything is mono floats at 44 100 samples per second.
+#include "engine/core/reflect.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/core/reflect.h"
 
 namespace engine {
 
@@ -15,14 +15,16 @@ inline constexpr int kSynthRate = 44100;
 
 enum class Waveform { Sine, Square, Triangle, Saw, Noise };
 inline constexpr EnumEntry<Waveform> kWaveformNames[] = {{"Sine", Waveform::Sine},
-                                                        {"Square", Waveform::Square},
-                                                        {"Triangle", Waveform::Triangle},
-                                                        {"Saw", Waveform::Saw},
-                                                        {"Noise", Waveform::Noise}};
-constexpr std::span<const EnumEntry<Waveform>> EnumEntries(Waveform) { return kWaveformNames; }
+                                                         {"Square", Waveform::Square},
+                                                         {"Triangle", Waveform::Triangle},
+                                                         {"Saw", Waveform::Saw},
+                                                         {"Noise", Waveform::Noise}};
+constexpr std::span<const EnumEntry<Waveform>> EnumEntries(Waveform) {
+    return kWaveformNames;
+}
 
 struct Tone {
-    float start = 0;     // seconds
+    float start = 0; // seconds
     float duration = 0.1f;
     float frequency = 440;
     float frequencyEnd = 0; // 0: no slide

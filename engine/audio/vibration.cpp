@@ -1,15 +1,16 @@
 #include "engine/audio/vibration.h"
 
+#include "engine/core/world.h"
+
 #include <SDL.h>
 #include <algorithm>
-
-#include "engine/core/world.h"
 
 namespace engine {
 
 Vibration::~Vibration() {
     Detach();
-    for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
+    for (SDL_GameController* c : controllers_)
+        SDL_GameControllerClose(c);
 }
 
 void Vibration::Attach(World& world) {
@@ -33,7 +34,9 @@ void Vibration::ControllerAdded(int deviceIndex) {
         return;
     }
     controllers_.push_back(c);
-    if (world_) world_->log().Info(Cat("controller connected: ", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
+    if (world_)
+        world_->log().Info(
+            Cat("controller connected: ", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
 }
 
 void Vibration::ControllerRemoved(int instanceId) {
@@ -52,7 +55,8 @@ bool Vibrate(World& world, int ms) {
 bool Vibration::Vibrate(int ms) {
     bool any = false;
     for (SDL_GameController* c : controllers_)
-        if (SDL_GameControllerRumble(c, 0xA000, 0xC000, static_cast<Uint32>(std::clamp(ms, 1, 2000))) == 0) any = true;
+        if (SDL_GameControllerRumble(c, 0xA000, 0xC000, static_cast<Uint32>(std::clamp(ms, 1, 2000))) == 0)
+            any = true;
     if (any) rumbles_++;
     return any;
 }

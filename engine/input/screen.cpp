@@ -1,8 +1,8 @@
 #include "engine/input/screen.h"
 
-#include <cmath>
-
 #include "engine/core/world.h"
+
+#include <cmath>
 
 namespace engine {
 

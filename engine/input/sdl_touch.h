@@ -2,9 +2,9 @@
 // Turns SDL's finger events into touch events. On a desktop the mouse is one finger: SDL's
 // mouse-to-touch hint makes it send finger events of its own, and the mouse events SDL makes up
 // for real touches are dropped so that a touch never counts twice.
-#include <SDL_events.h>
-
 #include "engine/core/vector.h"
+
+#include <SDL_events.h>
 
 namespace engine {
 

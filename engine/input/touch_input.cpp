@@ -1,17 +1,19 @@
 #include "engine/input/touch_input.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 namespace {
 constexpr int kLoggedOddEvents = 5;
 
-bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 } // namespace
 
 const char* TouchPhaseName(TouchPhase p) {
@@ -22,7 +24,9 @@ const char* TouchPhaseName(TouchPhase p) {
 
 TouchInput::TouchInput(Log* log, TouchSettings settings) : log_(log), settings_(settings) {}
 
-TouchInput::~TouchInput() { Detach(); }
+TouchInput::~TouchInput() {
+    Detach();
+}
 
 void TouchInput::Attach(World& world) {
     Detach();
@@ -42,7 +46,8 @@ void TouchInput::Detach() {
 void TouchInput::Odd(std::string_view what) {
     ++oddEvents_;
     if (!log_ || oddEvents_ > kLoggedOddEvents) return;
-    log_->Warning(Cat("touch: ", what, oddEvents_ == kLoggedOddEvents ? " (further odd touch events are not logged)" : ""));
+    log_->Warning(Cat("touch: ", what,
+                      oddEvents_ == kLoggedOddEvents ? " (further odd touch events are not logged)" : ""));
 }
 
 TouchInput::Finger* TouchInput::FindDown(int64_t device, int64_t finger) {
@@ -53,7 +58,8 @@ TouchInput::Finger* TouchInput::FindDown(int64_t device, int64_t finger) {
 
 int TouchInput::FreeId() const {
     for (int id = 0;; ++id) {
-        bool used = std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; });
+        bool used =
+            std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; });
         if (!used) return id;
     }
 }
@@ -71,7 +77,8 @@ void TouchInput::FingerDown(int64_t device, int64_t finger, Vector2 position, do
         f->position = position;
         return;
     }
-    int down = static_cast<int>(std::count_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.lifted; }));
+    int down = static_cast<int>(
+        std::count_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return !f.lifted; }));
     if (down >= settings_.maxTouches) {
         silentKeys_.emplace_back(device, finger);
         return Odd(Cat("more than ", settings_.maxTouches, " fingers; the new one is ignored"));
@@ -167,6 +174,8 @@ std::span<const Touch> Touches(const World& world) {
     return {};
 }
 
-int TouchCount(const World& world) { return static_cast<int>(Touches(world).size()); }
+int TouchCount(const World& world) {
+    return static_cast<int>(Touches(world).size());
+}
 
 } // namespace engine

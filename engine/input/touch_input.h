@@ -2,12 +2,12 @@
 // The frame's touch list, made from the platform's finger events. Events arrive whenever the platform
 // delivers them; BeginFrame (run at the start of every frame) turns what happened since the previous
 // frame into one entry per finger with its phase, movement and tap count.
+#include "engine/input/touch.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "engine/input/touch.h"
 
 namespace engine {
 
@@ -60,9 +60,9 @@ private:
         Vector2 position, startPosition, framePosition;
         double startTime = 0;
         int tapCount = 1;
-        float travel = 0;       // farthest distance from where it went down
-        bool fresh = true;      // down since the last frame: reported as began next
-        bool lifted = false;    // up (or canceled) since it was last reported
+        float travel = 0;    // farthest distance from where it went down
+        bool fresh = true;   // down since the last frame: reported as began next
+        bool lifted = false; // up (or canceled) since it was last reported
         bool canceled = false;
         bool reportedEnd = false;
     };

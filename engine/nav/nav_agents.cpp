@@ -78,11 +78,10 @@ void Navigation::Impl::Place(AgentRecord& r) {
     if (!crowd || r.idx >= 0) return;
     ReadSettings(r);
     Transform& t = r.agent->transform();
-    const Vector3 feet = t.position() - Vector3::up() * r.agent->baseOffset;
-    const float e[3] = {std::max(1.0f, r.radius * 2), std::max(2.0f, r.height), std::max(1.0f, r.radius * 2)};
     dtPolyRef ref;
     Vector3 p;
-    if (!Nearest(feet, e, ref, p)) return; // off the mesh: tried again next frame
+    if (!NearestForAgent(r, t.position() - Vector3::up() * r.agent->baseOffset, ref, p))
+        return; // off the mesh: tried again next frame
     dtCrowdAgentParams params = Params(r);
     float pos[3] = {p.x, p.y, p.z};
     int idx = crowd->addAgent(pos, &params);
@@ -119,6 +118,23 @@ void Navigation::Impl::Place(AgentRecord& r) {
     r.withinStop = false;
     t.SetPosition(p + Vector3::up() * r.agent->baseOffset);
     r.written = t.position();
+}
+
+bool Navigation::Impl::NearestForAgent(const AgentRecord& r, Vector3 feet, dtPolyRef& ref,
+                                       Vector3& out) const {
+    const float e[3] = {std::max(1.0f, r.radius * 2), std::max(2.0f, r.height), std::max(1.0f, r.radius * 2)};
+    return Nearest(feet, e, ref, out);
+}
+
+// Puts the agent and its object on the mesh at the point nearest feet, without a path.
+bool Navigation::Impl::Jump(AgentRecord& r, Vector3 feet) {
+    dtPolyRef ref;
+    Vector3 p;
+    if (!NearestForAgent(r, feet, ref, p)) return false;
+    Unplace(r);
+    r.agent->transform().SetPosition(p + Vector3::up() * r.agent->baseOffset);
+    Place(r);
+    return r.idx >= 0;
 }
 
 void Navigation::Impl::Unplace(AgentRecord& r) {
@@ -184,16 +200,8 @@ float Navigation::Impl::Remaining(const AgentRecord& r) const {
 void Navigation::Impl::MoveTo(AgentRecord& r, Vector3 feet) {
     dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
     if (Vector3::Distance(feet, V(ag->npos)) > kWarpDistance) {
-        const float e[3] = {std::max(1.0f, r.radius * 2), std::max(2.0f, r.height),
-                            std::max(1.0f, r.radius * 2)};
-        dtPolyRef ref;
-        Vector3 p;
-        if (!Nearest(feet, e, ref, p)) return;
         const AgentRecord before = r;
-        Unplace(r);
-        r.agent->transform().SetPosition(p + Vector3::up() * r.agent->baseOffset);
-        Place(r);
-        if (r.idx >= 0 && before.hasTarget) {
+        if (Jump(r, feet) && before.hasTarget) {
             r.hasTarget = true;
             r.target = before.target;
             r.targetRef = before.targetRef;
@@ -338,15 +346,8 @@ bool NavMeshAgent::Warp(Vector3 position) {
     Navigation::Impl& m = *nav_->impl_;
     m.EnsureMesh();
     if (!m.crowd) return false;
-    AgentRecord& r = *record_;
-    const float e[3] = {std::max(1.0f, radius * 2), std::max(2.0f, height), std::max(1.0f, radius * 2)};
-    dtPolyRef ref;
-    Vector3 p;
-    if (!m.Nearest(position - Vector3::up() * baseOffset, e, ref, p)) return false;
-    m.Unplace(r);
-    transform().SetPosition(p + Vector3::up() * baseOffset);
-    m.Place(r);
-    return r.idx >= 0;
+    m.ReadSettings(*record_);
+    return m.Jump(*record_, position - Vector3::up() * baseOffset);
 }
 
 void NavMeshAgent::ResetPath() {

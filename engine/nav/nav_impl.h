@@ -63,6 +63,8 @@ struct Navigation::Impl {
     void ReadSettings(AgentRecord& r) const;
     bool Nearest(Vector3 p, const float* halfExtents, dtPolyRef& ref, Vector3& out) const;
     bool NearestForTarget(Vector3 p, dtPolyRef& ref, Vector3& out) const;
+    bool NearestForAgent(const AgentRecord& r, Vector3 feet, dtPolyRef& ref, Vector3& out) const;
+    bool Jump(AgentRecord& r, Vector3 feet);
     void Request(AgentRecord& r);
     void ApplyHold(AgentRecord& r);
     float Remaining(const AgentRecord& r) const;

@@ -136,6 +136,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, Actor*> bodyByObject;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<Actor*> dirty;                              // actors whose shape must be rebuilt
+    std::vector<Actor*> rebuilding;                         // the ones being rebuilt now
     std::vector<std::unique_ptr<btCollisionShape>> retired; // shapes still held by unrebuilt bodies
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
     bool topologyDirty = false;
@@ -147,7 +148,6 @@ struct PhysicsWorld::Impl {
     std::vector<uint64_t> scratchKeys;
     std::vector<BeganContact> began;
     std::vector<Component*> scratchComponents;
-    std::vector<GameObject*> scratchTargets;
     bool reporting = false;
 
     // Registration.
@@ -175,7 +175,7 @@ struct PhysicsWorld::Impl {
     void BuildJoint(JointRecord* j);
     void DropJoint(JointRecord* j);
     bool RefreshFields(ColliderRecord* r);
-    bool ColliderChanged(ColliderRecord* r);
+    void ColliderChanged(ColliderRecord* r);
     void SyncIn();
     void SyncOut();
     void MoveTriggers();

@@ -102,7 +102,7 @@ bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r) {
     return triggerChanged;
 }
 
-bool PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
+void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
     Collider* c = r->collider;
     const Transform* t = &c->transform();
     bool relink = false;
@@ -116,7 +116,6 @@ bool PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
     if (!r->body && t) relink = true; // a static collider moved below another object
     if (RefreshFields(r)) relink = true;
     if (relink) topologyDirty = true;
-    return relink;
 }
 
 void PhysicsWorld::Impl::Teleport(Actor* a, const btTransform& t) {

@@ -142,6 +142,14 @@ void PhysicsWorld::SetMaxSubSteps(int n) {
     impl_->maxSubSteps = std::clamp(n, 1, 64);
 }
 
+int PhysicsWorld::solverIterations() const {
+    return impl_->dynamics.getSolverInfo().m_numIterations;
+}
+
+void PhysicsWorld::SetSolverIterations(int n) {
+    impl_->dynamics.getSolverInfo().m_numIterations = std::clamp(n, 1, 100);
+}
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
     unsigned* m = impl_->matrix;
@@ -202,6 +210,8 @@ bool PhysicsWorld::ApplySettings(const Json& j, std::string& err) {
             SetFixedTimeStep(v.get<float>());
         } else if (key == "maxSubSteps" && v.is_number_integer()) {
             SetMaxSubSteps(v.get<int>());
+        } else if (key == "solverIterations" && v.is_number_integer()) {
+            SetSolverIterations(v.get<int>());
         } else if (key == "queriesHitTriggers" && v.is_boolean()) {
             SetQueriesHitTriggers(v.get<bool>());
         } else if (key == "defaultRaycastLayers" && v.is_array()) {
@@ -484,7 +494,7 @@ void PhysicsWorld::Impl::Relink() {
     for (auto& up : colliders) {
         ColliderRecord* r = up.get();
         RefreshFields(r); // a collider added just now may have had its fields set since
-        const GameObject& go = r->collider->gameObject();
+        GameObject& go = r->collider->gameObject();
         Actor* body = FindBody(go);
         r->body = body;
         r->onBodyObject = body && body->go == &go;
@@ -497,7 +507,7 @@ void PhysicsWorld::Impl::Relink() {
         if (r->trigger || !body) {
             if (r->own && r->own->kind != ownKind) DeleteActor(r->own);
             if (!r->own) {
-                r->own = NewActor(ownKind, const_cast<GameObject*>(&go));
+                r->own = NewActor(ownKind, &go);
                 r->own->colliders.push_back(r);
             }
             r->actor = r->own;
@@ -511,22 +521,15 @@ void PhysicsWorld::Impl::Relink() {
     }
     for (Actor* b : bodyActors)
         if (b->colliders != b->built) MarkDirty(b);
-    for (Actor* a : std::vector<Actor*>(dirty))
-        RebuildActor(a);
-    dirty.clear();
-    retired.clear();
-    retiredCompounds.clear();
 }
 
 void PhysicsWorld::Impl::EnsureBuilt() {
-    if (topologyDirty) {
-        Relink();
-        return;
-    }
+    if (topologyDirty) Relink();
     if (dirty.empty()) return;
-    for (Actor* a : std::vector<Actor*>(dirty))
+    rebuilding.swap(dirty);
+    for (Actor* a : rebuilding)
         RebuildActor(a);
-    dirty.clear();
+    rebuilding.clear();
     retired.clear();
     retiredCompounds.clear();
 }

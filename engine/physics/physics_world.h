@@ -60,6 +60,8 @@ public:
     void SetFixedTimeStep(float seconds); // default 1/60
     int maxSubSteps() const;
     void SetMaxSubSteps(int n); // per frame; time beyond is dropped (default 8)
+    int solverIterations() const;
+    void SetSolverIterations(int n); // contact solver passes per sub-step (default 10)
     // The layer-pair collision matrix (every pair collides unless told otherwise).
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
@@ -70,8 +72,8 @@ public:
     bool queriesHitTriggers() const;
     void SetQueriesHitTriggers(bool hit); // default true
     // Reads the "physics" object of the project settings: {"gravity": [x, y, z], "fixedTimeStep": s,
-    // "maxSubSteps": n, "queriesHitTriggers": b, "defaultRaycastLayers": ["Default", ...],
-    // "ignoreLayerCollisions": [["Money", "Tray"], ...]}. False (err says why) on a malformed value.
+    // "maxSubSteps": n, "solverIterations": n, "queriesHitTriggers": b, "defaultRaycastLayers": ["Default",
+    // ...], "ignoreLayerCollisions": [["Money", "Tray"], ...]}. False (err says why) on a malformed value.
     bool ApplySettings(const Json& physics, std::string& err);
 
     // The first collider hit by the ray within maxDistance on the mask's layers.

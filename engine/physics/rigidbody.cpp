@@ -6,15 +6,13 @@
 
 namespace engine {
 
-namespace {
-// The Bullet body with the component's latest settings applied, or null while not simulated.
-btRigidBody* Ready(PhysicsWorld::Impl* impl, Actor* a) {
-    if (!impl || !a) return nullptr;
-    impl->EnsureBuilt();
-    impl->ApplyBodyState(a, false);
-    return a->body();
+btRigidBody* Rigidbody::Dynamic() {
+    if (!physics_ || !actor_) return nullptr;
+    PhysicsWorld::Impl& impl = *physics_->impl_;
+    impl.EnsureBuilt();
+    impl.ApplyBodyState(actor_, false);
+    return actor_->kinematic ? nullptr : actor_->body();
 }
-} // namespace
 
 void Rigidbody::OnEnable() {
     if (auto* p = world().service<PhysicsWorld>()) p->Register(this);
@@ -25,22 +23,22 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::AddForce(Vector3 impulse) {
-    btRigidBody* b = physics_ ? Ready(physics_->impl_.get(), actor_) : nullptr;
-    if (!b || actor_->kinematic) return;
+    btRigidBody* b = Dynamic();
+    if (!b) return;
     b->applyCentralImpulse(ToBt(impulse));
     b->activate(true);
 }
 
 void Rigidbody::AddForceAtPosition(Vector3 impulse, Vector3 worldPoint) {
-    btRigidBody* b = physics_ ? Ready(physics_->impl_.get(), actor_) : nullptr;
-    if (!b || actor_->kinematic) return;
+    btRigidBody* b = Dynamic();
+    if (!b) return;
     b->applyImpulse(ToBt(impulse), ToBt(worldPoint) - b->getCenterOfMassPosition());
     b->activate(true);
 }
 
 void Rigidbody::AddTorque(Vector3 angularImpulse) {
-    btRigidBody* b = physics_ ? Ready(physics_->impl_.get(), actor_) : nullptr;
-    if (!b || actor_->kinematic) return;
+    btRigidBody* b = Dynamic();
+    if (!b) return;
     b->applyTorqueImpulse(ToBt(angularImpulse));
     b->activate(true);
 }
@@ -50,8 +48,8 @@ Vector3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vector3 v) {
-    btRigidBody* b = physics_ ? Ready(physics_->impl_.get(), actor_) : nullptr;
-    if (!b || actor_->kinematic) return;
+    btRigidBody* b = Dynamic();
+    if (!b) return;
     b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
     b->activate(true);
 }
@@ -61,8 +59,8 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 w) {
-    btRigidBody* b = physics_ ? Ready(physics_->impl_.get(), actor_) : nullptr;
-    if (!b || actor_->kinematic) return;
+    btRigidBody* b = Dynamic();
+    if (!b) return;
     b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
     b->activate(true);
 }

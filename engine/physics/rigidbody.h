@@ -3,6 +3,8 @@
 // fields may be changed at any time; they take effect at the next physics step or the next call below.
 #include "engine/core/field_traits.h"
 
+class btRigidBody;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -82,6 +84,9 @@ public:
 
 private:
     friend class PhysicsWorld;
+    // The simulated body with the latest field values applied, while it is dynamic; otherwise null.
+    btRigidBody* Dynamic();
+
     PhysicsWorld* physics_ = nullptr;
     Actor* actor_ = nullptr;
 };

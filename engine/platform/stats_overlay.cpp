@@ -1,11 +1,11 @@
 #include "engine/platform/stats_overlay.h"
 
-#include <algorithm>
-#include <cstdio>
-
 #include "engine/render/render_world.h"
 #include "engine/render/sprite_list.h"
 #include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace engine {
 
@@ -24,8 +24,8 @@ void StatsOverlay::Count(double seconds, const FrameStats& stats) {
 
 std::string StatsOverlay::Text() const {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms\n%d draw calls  %lld triangles\nCPU %.2f ms", fps_, frameMs_,
-                  last_.drawCalls, last_.triangles, last_.cpuMs);
+    std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms\n%d draw calls  %lld triangles\nCPU %.2f ms", fps_,
+                  frameMs_, last_.drawCalls, last_.triangles, last_.cpuMs);
     return buf;
 }
 

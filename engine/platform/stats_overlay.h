@@ -1,8 +1,8 @@
 #pragma once
 // The frame figures shown with F3: frames per second, frame milliseconds, draw calls and triangles.
-#include <string>
-
 #include "engine/render/frame.h"
+
+#include <string>
 
 namespace engine {
 

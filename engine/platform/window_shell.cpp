@@ -1,9 +1,5 @@
 #include "engine/platform/window_shell.h"
 
-#include <SDL.h>
-#include <cstdlib>
-#include <cstring>
-
 #include "engine/core/world.h"
 #include "engine/input/sdl_touch.h"
 #include "engine/platform/shell_facilities.h"
@@ -12,17 +8,26 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/png.h"
 
+#include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+
 namespace engine {
 
 namespace {
-void* LookupGl(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* LookupGl(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
 
 bool HasEnv(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
 
-double Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+double Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
 } // namespace
 
 struct WindowShell::Impl {
@@ -41,6 +46,7 @@ struct WindowShell::Impl {
     bool quit = false;
     bool fullscreen = false;
     long long frames = 0;
+    double last = 0; // when the last frame started
     int exitCode = 0;
 
     ~Impl() {
@@ -57,14 +63,16 @@ struct WindowShell::Impl {
 
     bool CreateContext(bool es) {
         SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         if (window) SDL_DestroyWindow(window);
-        window = SDL_CreateWindow("Haul Town", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
+        window = SDL_CreateWindow("Haul Town", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                                  kDefaultHeight,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window) return false;
         context = SDL_GL_CreateContext(window);
@@ -105,36 +113,60 @@ struct WindowShell::Impl {
 
     void Handle(const SDL_Event& e) {
         Screen& s = facilities->screen;
-        if (FeedSdlTouchEvent(facilities->touch, e, {static_cast<float>(s.width), static_cast<float>(s.height)}, Now())) return;
+        if (FeedSdlTouchEvent(facilities->touch, e,
+                              {static_cast<float>(s.width), static_cast<float>(s.height)}, Now()))
+            return;
         switch (e.type) {
-        case SDL_QUIT: quit = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: Pause(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: Pause(false); break;
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            Pause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            Pause(false);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: Pause(true); break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                Pause(true);
+                break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-            case SDL_WINDOWEVENT_RESTORED: Pause(false); break;
+            case SDL_WINDOWEVENT_RESTORED:
+                Pause(false);
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: UpdateScreen(); break;
-            case SDL_WINDOWEVENT_CLOSE: quit = true; break;
-            default: break;
+            case SDL_WINDOWEVENT_RESIZED:
+                UpdateScreen();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                quit = true;
+                break;
+            default:
+                break;
             }
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_F3) overlay.visible = !overlay.visible;
-            else if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+            if (e.key.keysym.sym == SDLK_F3)
+                overlay.visible = !overlay.visible;
+            else if (e.key.keysym.sym == SDLK_F11 ||
+                     (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                 fullscreen = !fullscreen;
                 SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 UpdateScreen();
             }
             break;
-        case SDL_CONTROLLERDEVICEADDED: facilities->vibration.ControllerAdded(e.cdevice.which); break;
-        case SDL_CONTROLLERDEVICEREMOVED: facilities->vibration.ControllerRemoved(e.cdevice.which); break;
-        default: break;
+        case SDL_CONTROLLERDEVICEADDED:
+            facilities->vibration.ControllerAdded(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            facilities->vibration.ControllerRemoved(e.cdevice.which);
+            break;
+        default:
+            break;
         }
     }
 
@@ -185,8 +217,9 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
         err = "the OpenGL driver lacks " + missing;
         return false;
     }
-    world.log().Info(Cat("video: ", SDL_GetCurrentVideoDriver(), ", ", reinterpret_cast<const char*>(m.gl.GetString(GL_VERSION)),
-                         " on ", reinterpret_cast<const char*>(m.gl.GetString(GL_RENDERER))));
+    world.log().Info(Cat("video: ", SDL_GetCurrentVideoDriver(), ", ",
+                         reinterpret_cast<const char*>(m.gl.GetString(GL_VERSION)), " on ",
+                         reinterpret_cast<const char*>(m.gl.GetString(GL_RENDERER))));
     m.renderer = std::make_unique<GlRenderer>(m.gl, world.log());
     if (!m.renderer->Init(err)) return false;
     // Follow the display's refresh: adaptive where the driver has it, plain vsync otherwise.
@@ -197,49 +230,67 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     m.facilities->render.SetBackend(m.renderer.get());
     m.UpdateScreen();
     m.facilities->audio.Open();
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) m.facilities->vibration.ControllerAdded(i);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        m.facilities->vibration.ControllerAdded(i);
     return true;
 }
 
+bool WindowShell::paused() const {
+    return impl_->paused;
+}
+long long WindowShell::frames() const {
+    return impl_->frames;
+}
+
 int WindowShell::Run() {
-    Impl& m = *impl_;
-    if (!m.window || !m.facilities) return 1;
-    const double kFrame = 1.0 / 60.0;
-    double last = Now();
-    while (!m.quit) {
-        SDL_Event e;
-        if (m.paused) {
-            // Nothing runs while paused; wake for the next event.
-            if (SDL_WaitEventTimeout(&e, 250)) m.Handle(e);
-            while (SDL_PollEvent(&e)) m.Handle(e);
-            last = Now();
-            continue;
-        }
-        while (SDL_PollEvent(&e)) m.Handle(e);
-        if (m.quit || m.paused) continue;
-        double start = Now();
-        double dt = start - last;
-        last = start;
-        // A screenshot run steps a fixed frame time, so that the picture is the same every run.
-        m.world->Step(static_cast<float>(m.options.screenshot.empty() ? dt : kFrame));
-        m.frames++;
-        m.overlay.Count(dt, m.facilities->render.lastStats());
-        if (m.overlay.visible) {
-            m.overlay.Build(m.facilities->ui, m.facilities->render, m.overlayList, static_cast<float>(m.facilities->screen.height));
-            m.renderer->DrawSprites(m.facilities->render, m.overlayList);
-        }
-        if (!m.options.screenshot.empty() && m.frames >= m.options.atFrame) {
-            m.exitCode = m.WriteScreenshot() ? 0 : 1;
-            break;
-        }
-        SDL_GL_SwapWindow(m.window);
-        if (!m.vsync) {
-            // No vsync (offscreen, some drivers): hold the frame to a sixtieth of a second.
-            double spent = Now() - start;
-            if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
-        }
+    while (Frame()) {
     }
-    return m.exitCode;
+    return impl_->exitCode;
+}
+
+bool WindowShell::Frame() {
+    Impl& m = *impl_;
+    if (!m.window || !m.facilities) {
+        m.exitCode = 1;
+        return false;
+    }
+    const double kFrame = 1.0 / 60.0;
+    SDL_Event e;
+    if (m.paused) {
+        // Nothing runs while paused; wake for the next event. No frame time passes meanwhile.
+        if (SDL_WaitEventTimeout(&e, 100)) m.Handle(e);
+        m.last = Now();
+    }
+    while (SDL_PollEvent(&e))
+        m.Handle(e);
+    if (m.quit) return false;
+    if (m.paused) {
+        m.last = Now();
+        return true;
+    }
+    double start = Now();
+    double dt = m.frames == 0 ? kFrame : start - m.last;
+    m.last = start;
+    // A screenshot run steps a fixed frame time, so that the picture is the same every run.
+    m.world->Step(static_cast<float>(m.options.screenshot.empty() ? dt : kFrame));
+    m.frames++;
+    m.overlay.Count(dt, m.facilities->render.lastStats());
+    if (m.overlay.visible) {
+        m.overlay.Build(m.facilities->ui, m.facilities->render, m.overlayList,
+                        static_cast<float>(m.facilities->screen.height));
+        m.renderer->DrawSprites(m.facilities->render, m.overlayList);
+    }
+    if (!m.options.screenshot.empty() && m.frames >= m.options.atFrame) {
+        m.exitCode = m.WriteScreenshot() ? 0 : 1;
+        return false;
+    }
+    SDL_GL_SwapWindow(m.window);
+    if (!m.vsync) {
+        // No vsync (offscreen, some drivers): hold the frame to a sixtieth of a second.
+        double spent = Now() - start;
+        if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+    }
+    return true;
 }
 
 } // namespace engine

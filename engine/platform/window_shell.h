@@ -3,11 +3,11 @@
 // (or ES 3.0) context, the shell's facilities on the world, and the frame loop that follows the
 // display's refresh. Losing focus or being minimised pauses the game (no frame time passes, sound
 // holds); closing the window ends the loop.
-#include <memory>
-#include <string>
-
 #include "engine/platform/options.h"
 #include "engine/platform/shell_options.h"
+
+#include <memory>
+#include <string>
 
 namespace engine {
 
@@ -28,6 +28,11 @@ public:
     bool Open(World& world, const RunOptions& run, const ShellOptions& shell, std::string& err);
     // Runs frames until the window closes (or the screenshot is written); the process's exit code.
     int Run();
+    // One pass of the loop: the platform's events, then a frame unless the game is paused (then it
+    // waits a little for events instead). False once the window has closed or the screenshot is done.
+    bool Frame();
+    bool paused() const;
+    long long frames() const;
 
 private:
     struct Impl;

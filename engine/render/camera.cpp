@@ -1,12 +1,12 @@
 #include "engine/render/camera.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/render/render_world.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -39,7 +39,8 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
 
 Vector2 Camera::pixelSize() const {
     if (rendersToTexture())
-        return {static_cast<float>(std::clamp(targetWidth, 1, 4096)), static_cast<float>(std::clamp(targetHeight, 1, 4096))};
+        return {static_cast<float>(std::clamp(targetWidth, 1, 4096)),
+                static_cast<float>(std::clamp(targetHeight, 1, 4096))};
     return ScreenSize(world());
 }
 
@@ -48,7 +49,9 @@ float Camera::aspect() const {
     return s.y > 0 ? s.x / s.y : 1.0f;
 }
 
-Mat4 Camera::viewMatrix() const { return Mat4::View(transform().position(), transform().rotation()); }
+Mat4 Camera::viewMatrix() const {
+    return Mat4::View(transform().position(), transform().rotation());
+}
 
 Mat4 Camera::projectionMatrix() const {
     float n = std::max(nearClipPlane, 1e-4f);
@@ -64,7 +67,9 @@ Vector3 Camera::WorldToViewportPoint(Vector3 p) const {
     return {local.x / (z * tanX) * 0.5f + 0.5f, local.y / (z * tanY) * 0.5f + 0.5f, local.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 p) const { return ViewportToScreenPoint(WorldToViewportPoint(p)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 p) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(p));
+}
 
 Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
     Vector2 s = pixelSize();
@@ -83,7 +88,9 @@ Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
     return transform().position() + transform().rotation() * local;
 }
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 p) const { return ViewportToWorldPoint(ScreenToViewportPoint(p)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 p) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(p));
+}
 
 Ray Camera::ViewportPointToRay(Vector3 v) const {
     float tanY = std::tan(Clamp(fieldOfView, 1e-3f, 179.0f) * kDeg2Rad * 0.5f);
@@ -95,7 +102,9 @@ Ray Camera::ViewportPointToRay(Vector3 v) const {
     return Ray(origin, dir);
 }
 
-Ray Camera::ScreenPointToRay(Vector3 p) const { return ViewportPointToRay(ScreenToViewportPoint(p)); }
+Ray Camera::ScreenPointToRay(Vector3 p) const {
+    return ViewportPointToRay(ScreenToViewportPoint(p));
+}
 
 unsigned Camera::cullingMask() const {
     if (cullingLayers.empty()) return ~0u;
@@ -110,7 +119,8 @@ unsigned Camera::cullingMask() const {
 Camera* MainCamera(const World& world) {
     std::vector<Camera*> all;
     if (RenderWorld* rw = world.service<RenderWorld>()) {
-        for (RenderComponent* c : rw->cameras()) all.push_back(static_cast<Camera*>(c));
+        for (RenderComponent* c : rw->cameras())
+            all.push_back(static_cast<Camera*>(c));
     } else {
         all = world.FindObjectsOfType<Camera>();
     }

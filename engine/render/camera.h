@@ -3,14 +3,14 @@
 // one that draws to the screen; others draw into named render textures that sprites can show
 // (portraits of the rivals). Screen points are pixels with the origin at the lower-left corner; viewport
 // points are screen points divided by the screen size; z is the distance in front of the camera.
-#include <string>
-#include <vector>
-
 #include "engine/core/color.h"
 #include "engine/core/ray.h"
 #include "engine/core/reflect.h"
 #include "engine/render/mat4.h"
 #include "engine/render/render_component.h"
+
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -69,7 +69,7 @@ private:
     bool renderRequested_ = true;
 };
 
-// The world's main camera (first active screen camera by depth, then hierarchy), or null.
+// The world's main camera: the active screen camera with the lowest depth, or null.
 Camera* MainCamera(const World& world);
 
 } // namespace engine

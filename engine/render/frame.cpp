@@ -1,8 +1,5 @@
 #include "engine/render/frame.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/blob_shadow.h"
@@ -10,6 +7,9 @@
 #include "engine/render/light.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -25,10 +25,13 @@ Frustum Frustum::FromMatrix(const Mat4& m) {
         int row = i / 2;
         float sign = (i % 2 == 0) ? 1.0f : -1.0f;
         float len = 0;
-        for (int c = 0; c < 4; ++c) f.plane[i][c] = m.at(3, c) + sign * m.at(row, c);
-        len = std::sqrt(f.plane[i][0] * f.plane[i][0] + f.plane[i][1] * f.plane[i][1] + f.plane[i][2] * f.plane[i][2]);
+        for (int c = 0; c < 4; ++c)
+            f.plane[i][c] = m.at(3, c) + sign * m.at(row, c);
+        len = std::sqrt(f.plane[i][0] * f.plane[i][0] + f.plane[i][1] * f.plane[i][1] +
+                        f.plane[i][2] * f.plane[i][2]);
         if (len > 0)
-            for (float& v : f.plane[i]) v /= len;
+            for (float& v : f.plane[i])
+                v /= len;
     }
     return f;
 }
@@ -43,7 +46,8 @@ namespace {
 
 void Fill(InstanceData& d, const Mat4& m, Color c) {
     for (int r = 0; r < 3; ++r)
-        for (int col = 0; col < 4; ++col) d.row[r][col] = m.at(r, col);
+        for (int col = 0; col < 4; ++col)
+            d.row[r][col] = m.at(r, col);
     d.color[0] = c.r;
     d.color[1] = c.g;
     d.color[2] = c.b;
@@ -162,16 +166,19 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
             out.culled++;
             continue;
         }
-        Fill(out.instances.emplace_back(), Mat4::TRS(at, {}, {diameter, 1, diameter}), Color(0.05f, 0.06f, 0.1f, alpha));
+        Fill(out.instances.emplace_back(), Mat4::TRS(at, {}, {diameter, 1, diameter}),
+             Color(0.05f, 0.06f, 0.1f, alpha));
     }
     shadows.count = static_cast<uint32_t>(out.instances.size()) - shadows.first;
     if (shadows.count > 0) out.batches.push_back(shadows);
 
     // See-through objects back to front; neighbours with the same mesh share a batch.
-    std::stable_sort(clear.begin(), clear.end(), [](const Pending& a, const Pending& b) { return a.depth > b.depth; });
+    std::stable_sort(clear.begin(), clear.end(),
+                     [](const Pending& a, const Pending& b) { return a.depth > b.depth; });
     for (const Pending& p : clear) {
         if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != p.mesh ||
-            out.batches.back().unlit != p.unlit || out.batches.back().first + out.batches.back().count != out.instances.size() ||
+            out.batches.back().unlit != p.unlit ||
+            out.batches.back().first + out.batches.back().count != out.instances.size() ||
             (shadows.count > 0 && out.batches.back().first == shadows.first)) {
             DrawBatch b;
             b.mesh = p.mesh;

@@ -2,11 +2,11 @@
 // What one camera draws in one frame, built on the CPU without touching the GPU: the visible
 // renderers grouped into instanced batches (one per mesh and shading), the blob shadows and the
 // see-through objects back to front.
-#include <cstdint>
-#include <vector>
-
 #include "engine/core/color.h"
 #include "engine/render/mat4.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 

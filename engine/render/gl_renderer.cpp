@@ -1,21 +1,25 @@
 #include "engine/render/gl_renderer.h"
 
-#include <cmath>
-#include <cstddef>
-
 #include "engine/core/log.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/render_world.h"
 
+#include <cmath>
+#include <cstddef>
+
 namespace engine {
 
 namespace {
-void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+void* Offset(size_t bytes) {
+    return reinterpret_cast<void*>(bytes);
+}
 } // namespace
 
 GlRenderer::GlRenderer(const GlApi& gl, Log& log) : gl_(gl), log_(log) {}
 
-GlRenderer::~GlRenderer() { DeleteAll(); }
+GlRenderer::~GlRenderer() {
+    DeleteAll();
+}
 
 std::string GlRenderer::shaderVersionLine() const {
     return gl_.es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
@@ -33,7 +37,8 @@ unsigned GlRenderer::Compile(const char* vs, const char* fs, const char* what, s
         if (!ok) {
             char buf[2048] = {};
             gl_.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
-            err = Cat("the ", what, kind == GL_VERTEX_SHADER ? " vertex" : " fragment", " shader does not compile: ", buf);
+            err = Cat("the ", what, kind == GL_VERTEX_SHADER ? " vertex" : " fragment",
+                      " shader does not compile: ", buf);
             gl_.DeleteShader(s);
             return 0;
         }
@@ -67,7 +72,8 @@ unsigned GlRenderer::Compile(const char* vs, const char* fs, const char* what, s
 bool GlRenderer::Init(std::string& err) {
     meshProgram_ = Compile(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", err);
     if (meshProgram_) skyProgram_ = Compile(shaders::kSkyVertex, shaders::kSkyFragment, "sky", err);
-    if (skyProgram_) spriteProgram_ = Compile(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite", err);
+    if (skyProgram_)
+        spriteProgram_ = Compile(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite", err);
     if (!spriteProgram_) {
         DeleteAll();
         return false;
@@ -96,11 +102,14 @@ bool GlRenderer::Init(std::string& err) {
     gl_.BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteEbo_);
     gl_.EnableVertexAttribArray(0);
-    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, x)));
+    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                            Offset(offsetof(SpriteVertex, x)));
     gl_.EnableVertexAttribArray(1);
-    gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, u)));
+    gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                            Offset(offsetof(SpriteVertex, u)));
     gl_.EnableVertexAttribArray(2);
-    gl_.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), Offset(offsetof(SpriteVertex, r)));
+    gl_.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
+                            Offset(offsetof(SpriteVertex, r)));
     gl_.BindVertexArray(0);
     ready_ = true;
     return true;
@@ -173,9 +182,11 @@ GlRenderer::GpuMesh& GlRenderer::Mesh(RenderWorld& rw, int id) {
     gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)),
                    md.indices.data(), GL_STATIC_DRAW);
     gl_.EnableVertexAttribArray(0);
-    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, position)));
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            Offset(offsetof(MeshVertex, position)));
     gl_.EnableVertexAttribArray(1);
-    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), Offset(offsetof(MeshVertex, normal)));
+    gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            Offset(offsetof(MeshVertex, normal)));
     for (unsigned a = 2; a <= 5; ++a) {
         gl_.EnableVertexAttribArray(a);
         gl_.VertexAttribDivisor(a, 1);
@@ -306,8 +317,10 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
         for (unsigned r = 0; r < 3; ++r)
             gl_.VertexAttribPointer(2 + r, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                     Offset(base + offsetof(InstanceData, row) + r * 4 * sizeof(float)));
-        gl_.VertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), Offset(base + offsetof(InstanceData, color)));
-        gl_.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+        gl_.VertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                Offset(base + offsetof(InstanceData, color)));
+        gl_.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                  static_cast<GLsizei>(b.count));
         stats_.drawCalls++;
         stats_.batches++;
         stats_.instances += static_cast<int>(b.count);
@@ -366,17 +379,20 @@ void GlRenderer::DrawSprites(RenderWorld& rw, const SpriteList& list) {
     size_t ibytes = list.indices.size() * sizeof(uint32_t);
     if (ibytes > spriteEboCapacity_) {
         spriteEboCapacity_ = std::max(ibytes, spriteEboCapacity_ * 2);
-        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteEboCapacity_), nullptr, GL_STREAM_DRAW);
+        gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteEboCapacity_), nullptr,
+                       GL_STREAM_DRAW);
     }
     gl_.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
     for (const SpriteDraw& d : list.draws) {
         unsigned tex = 0;
-        if (d.texture.kind == SpriteTexture::Kind::AtlasPage) tex = AtlasPage(rw, d.texture.index);
+        if (d.texture.kind == SpriteTexture::Kind::AtlasPage)
+            tex = AtlasPage(rw, d.texture.index);
         else if (d.texture.index >= 0 && d.texture.index < static_cast<int>(targets_.size()))
             tex = targets_[static_cast<size_t>(d.texture.index)].color;
         if (!tex) tex = AtlasPage(rw, 0); // a render texture not drawn yet shows as white
         gl_.BindTexture(GL_TEXTURE_2D, tex);
-        gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT, Offset(d.first * sizeof(uint32_t)));
+        gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                         Offset(d.first * sizeof(uint32_t)));
         stats_.drawCalls++;
         stats_.triangles += d.count / 3;
     }
@@ -396,7 +412,8 @@ std::vector<uint8_t> GlRenderer::ReadScreen(int& w, int& h) {
 
 std::vector<uint8_t> GlRenderer::ReadRenderTexture(int id, int& w, int& h) {
     w = h = 0;
-    if (id < 0 || id >= static_cast<int>(targets_.size()) || !targets_[static_cast<size_t>(id)].fbo) return {};
+    if (id < 0 || id >= static_cast<int>(targets_.size()) || !targets_[static_cast<size_t>(id)].fbo)
+        return {};
     Target& t = targets_[static_cast<size_t>(id)];
     w = t.width;
     h = t.height;

@@ -1,13 +1,13 @@
 #pragma once
 // Draws frame lists and sprite lists with OpenGL 3.3 core or OpenGL ES 3.0 (the context must be
 // current on this thread for the whole life of the object).
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "engine/render/frame.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/sprite_list.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace engine {
 

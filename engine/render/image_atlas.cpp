@@ -46,8 +46,8 @@ AtlasRect ImageAtlas::Add(int w, int h, const uint8_t* rgba) {
     }
     Page& p = pages_[page];
     for (int row = 0; row < h; ++row)
-        std::memcpy(&p.pixels[(static_cast<size_t>(y + row) * kPageSize + x) * 4], rgba + static_cast<size_t>(row) * w * 4,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(&p.pixels[(static_cast<size_t>(y + row) * kPageSize + x) * 4],
+                    rgba + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
     p.version++;
     const float s = 1.0f / kPageSize;
     r.page = static_cast<int>(page);

@@ -8,6 +8,8 @@ void Light::Reflect(TypeBuilder<Light>& t) {
     t.Field("color", &Light::color).Field("intensity", &Light::intensity).Field("ambient", &Light::ambient);
 }
 
-Vector3 DefaultLightDirection() { return Vector3{0.35f, -1.0f, 0.55f}.normalized(); }
+Vector3 DefaultLightDirection() {
+    return Vector3{0.35f, -1.0f, 0.55f}.normalized();
+}
 
 } // namespace engine

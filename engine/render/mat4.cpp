@@ -56,7 +56,8 @@ Mat4 Mat4::View(Vector3 p, Quaternion q) {
     r.at(0, 3) = t.x;
     r.at(1, 3) = t.y;
     r.at(2, 3) = t.z;
-    for (int c = 0; c < 4; ++c) r.at(2, c) = -r.at(2, c);
+    for (int c = 0; c < 4; ++c)
+        r.at(2, c) = -r.at(2, c);
     return r;
 }
 
@@ -65,14 +66,16 @@ Mat4 Mat4::operator*(const Mat4& b) const {
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += at(row, k) * b.at(k, c);
+            for (int k = 0; k < 4; ++k)
+                s += at(row, k) * b.at(k, c);
             r.at(row, c) = s;
         }
     return r;
 }
 
 void Mat4::Transform4(Vector3 p, float out[4]) const {
-    for (int row = 0; row < 4; ++row) out[row] = at(row, 0) * p.x + at(row, 1) * p.y + at(row, 2) * p.z + at(row, 3);
+    for (int row = 0; row < 4; ++row)
+        out[row] = at(row, 0) * p.x + at(row, 1) * p.y + at(row, 2) * p.z + at(row, 3);
 }
 
 Vector3 Mat4::MultiplyPoint(Vector3 p) const {
@@ -89,7 +92,8 @@ Vector3 Mat4::MultiplyPoint3x4(Vector3 p) const {
 }
 
 Vector3 Mat4::MultiplyVector(Vector3 v) const {
-    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z, at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
+    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z,
+            at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
             at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z};
 }
 
@@ -107,18 +111,22 @@ Mat4 Mat4::Inverse() const {
             if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
         if (std::fabs(a[pivot][col]) < 1e-30) return Mat4{}; // singular: the identity is the least harm
         if (pivot != col)
-            for (int c = 0; c < 8; ++c) std::swap(a[pivot][c], a[col][c]);
+            for (int c = 0; c < 8; ++c)
+                std::swap(a[pivot][c], a[col][c]);
         double d = a[col][col];
-        for (int c = 0; c < 8; ++c) a[col][c] /= d;
+        for (int c = 0; c < 8; ++c)
+            a[col][c] /= d;
         for (int r = 0; r < 4; ++r) {
             if (r == col || a[r][col] == 0.0) continue;
             double f = a[r][col];
-            for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+            for (int c = 0; c < 8; ++c)
+                a[r][c] -= f * a[col][c];
         }
     }
     Mat4 out;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out.at(r, c) = static_cast<float>(a[r][c + 4]);
+        for (int c = 0; c < 4; ++c)
+            out.at(r, c) = static_cast<float>(a[r][c + 4]);
     return out;
 }
 

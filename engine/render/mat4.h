@@ -20,7 +20,7 @@ struct Mat4 {
     float at(int row, int col) const { return m[col * 4 + row]; }
 
     Mat4 operator*(const Mat4& b) const;
-    Vector3 MultiplyPoint(Vector3 p) const;  // with the perspective divide
+    Vector3 MultiplyPoint(Vector3 p) const;    // with the perspective divide
     Vector3 MultiplyPoint3x4(Vector3 p) const; // affine part only
     Vector3 MultiplyVector(Vector3 v) const;
     // x, y, z, w of M * (p, 1).

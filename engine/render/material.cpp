@@ -5,7 +5,9 @@
 namespace engine {
 
 void Material::Reflect(TypeBuilder<Material>& t) {
-    t.Field("color", &Material::color).Field("transparent", &Material::transparent).Field("unlit", &Material::unlit);
+    t.Field("color", &Material::color)
+        .Field("transparent", &Material::transparent)
+        .Field("unlit", &Material::unlit);
 }
 
 } // namespace engine

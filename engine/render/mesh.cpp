@@ -48,7 +48,9 @@ private:
     MeshData mesh_;
 };
 
-Vector3 FromOrigin(Vector3 p) { return p; }
+Vector3 FromOrigin(Vector3 p) {
+    return p;
+}
 
 // Turns a profile of (radius, height) points, bottom to top, about the y axis.
 MeshData Lathe(const std::vector<Vector2>& profile, int segments, std::function<Vector3(Vector3)> outward) {
@@ -59,7 +61,8 @@ MeshData Lathe(const std::vector<Vector2>& profile, int segments, std::function<
         return Vector3{profile[i].x * std::cos(a), profile[i].y, profile[i].x * std::sin(a)};
     };
     for (size_t i = 0; i + 1 < profile.size(); ++i)
-        for (int s = 0; s < segments; ++s) b.Quad(at(i, s), at(i, s + 1), at(i + 1, s + 1), at(i + 1, s));
+        for (int s = 0; s < segments; ++s)
+            b.Quad(at(i, s), at(i, s + 1), at(i + 1, s + 1), at(i + 1, s));
     return b.Finish();
 }
 
@@ -117,8 +120,9 @@ MeshData MakeCapsule(int segments, int rings) {
 MeshData MakeCone(int segments) {
     // The slanted side's outward direction is taken from a point on the axis a little below its middle,
     // so that it points out for the base's side too.
-    return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, segments,
-                 [](Vector3 p) { return p - Vector3{0, -0.25f, 0}; });
+    return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, segments, [](Vector3 p) {
+        return p - Vector3{0, -0.25f, 0};
+    });
 }
 
 MeshData MakePlane() {
@@ -137,10 +141,13 @@ MeshData MakeRoundedBox(float radius, int segments) {
     const float inner = 0.5f - radius;
     // Grid coordinates along a face: the rounded band at each end, one flat cell between.
     std::vector<float> coords;
-    for (int k = 0; k <= segments; ++k) coords.push_back(-0.5f + radius * static_cast<float>(k) / segments);
-    for (int k = 0; k <= segments; ++k) coords.push_back(inner + radius * static_cast<float>(k) / segments);
-    coords.erase(std::unique(coords.begin(), coords.end(), [](float a, float c) { return std::fabs(a - c) < 1e-6f; }),
-                 coords.end());
+    for (int k = 0; k <= segments; ++k)
+        coords.push_back(-0.5f + radius * static_cast<float>(k) / segments);
+    for (int k = 0; k <= segments; ++k)
+        coords.push_back(inner + radius * static_cast<float>(k) / segments);
+    coords.erase(
+        std::unique(coords.begin(), coords.end(), [](float a, float c) { return std::fabs(a - c) < 1e-6f; }),
+        coords.end());
     auto round = [&](Vector3 p) {
         Vector3 core{Clamp(p.x, -inner, inner), Clamp(p.y, -inner, inner), Clamp(p.z, -inner, inner)};
         Vector3 d = p - core;
@@ -159,8 +166,8 @@ MeshData MakeRoundedBox(float radius, int segments) {
             };
             for (size_t i = 0; i + 1 < coords.size(); ++i)
                 for (size_t j = 0; j + 1 < coords.size(); ++j)
-                    b.Quad(p(coords[i], coords[j]), p(coords[i + 1], coords[j]), p(coords[i + 1], coords[j + 1]),
-                           p(coords[i], coords[j + 1]));
+                    b.Quad(p(coords[i], coords[j]), p(coords[i + 1], coords[j]),
+                           p(coords[i + 1], coords[j + 1]), p(coords[i], coords[j + 1]));
         }
     return b.Finish();
 }
@@ -182,7 +189,8 @@ MeshData MakeTorus(float tube, int segments, int sides) {
         return Vector3{r * std::cos(a), tube * std::sin(c), r * std::sin(a)};
     };
     for (int s = 0; s < segments; ++s)
-        for (int t = 0; t < sides; ++t) b.Quad(at(s, t), at(s + 1, t), at(s + 1, t + 1), at(s, t + 1));
+        for (int t = 0; t < sides; ++t)
+            b.Quad(at(s, t), at(s + 1, t), at(s + 1, t + 1), at(s, t + 1));
     return b.Finish();
 }
 

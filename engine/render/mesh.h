@@ -2,11 +2,11 @@
 // Triangle meshes and the built-in shapes the town's models are made of. Every shape is flat shaded
 // (one normal per face) for the low-poly look, fits the unit cube around the origin (the plane and
 // the disc lie flat in it at y = 0) and winds its triangles counter-clockwise about the outward normal.
+#include "engine/core/bounds.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "engine/core/bounds.h"
 
 namespace engine {
 

@@ -2,11 +2,11 @@
 // The meshes of a world by name: the built-in shapes (made when first asked for) and meshes that code
 // builds for its models. Ids are stable; a replaced mesh gets a new version so that the GPU copy is
 // refreshed.
+#include "engine/render/mesh.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "engine/render/mesh.h"
 
 namespace engine {
 

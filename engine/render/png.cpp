@@ -13,7 +13,8 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
     // PNG rows run top to bottom.
     const size_t stride = static_cast<size_t>(w) * 4;
     std::vector<uint8_t> rows(stride * h);
-    for (int y = 0; y < h; ++y) std::memcpy(&rows[stride * y], &px[stride * (h - 1 - y)], stride);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&rows[stride * y], &px[stride * (h - 1 - y)], stride);
     if (!stbi_write_png(path.c_str(), w, h, 4, rows.data(), static_cast<int>(stride))) {
         err = path + ": cannot be written";
         return false;

@@ -1,8 +1,5 @@
 #include "engine/render/render_world.h"
 
-#include <algorithm>
-#include <chrono>
-
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/render/blob_shadow.h"
@@ -11,6 +8,9 @@
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace engine {
 
 RenderWorld::RenderWorld() = default;
@@ -18,7 +18,8 @@ RenderWorld::RenderWorld() = default;
 RenderWorld::~RenderWorld() {
     Detach();
     for (auto& list : lists_)
-        for (RenderComponent* c : list) c->tracker_ = nullptr;
+        for (RenderComponent* c : list)
+            c->tracker_ = nullptr;
 }
 
 void RenderWorld::Attach(World& world) {
@@ -40,10 +41,14 @@ void RenderWorld::Detach() {
 
 void RenderWorld::Track(RenderComponent* c) {
     int kind = -1;
-    if (dynamic_cast<Renderer*>(c)) kind = kRenderers;
-    else if (dynamic_cast<Camera*>(c)) kind = kCameras;
-    else if (dynamic_cast<Light*>(c)) kind = kLights;
-    else if (dynamic_cast<BlobShadow*>(c)) kind = kShadows;
+    if (dynamic_cast<Renderer*>(c))
+        kind = kRenderers;
+    else if (dynamic_cast<Camera*>(c))
+        kind = kCameras;
+    else if (dynamic_cast<Light*>(c))
+        kind = kLights;
+    else if (dynamic_cast<BlobShadow*>(c))
+        kind = kShadows;
     if (kind < 0) return;
     auto& list = lists_[kind];
     c->tracker_ = this;
@@ -86,7 +91,8 @@ void RenderWorld::Draw() {
     auto start = std::chrono::steady_clock::now();
     backend_->BeginFrame(ScreenSize(*world_));
     std::vector<Camera*> cams;
-    for (RenderComponent* c : cameras()) cams.push_back(static_cast<Camera*>(c));
+    for (RenderComponent* c : cameras())
+        cams.push_back(static_cast<Camera*>(c));
     // Render textures first (the screen may show them), then the screen cameras by depth.
     std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) {
         if (a->rendersToTexture() != b->rendersToTexture()) return a->rendersToTexture();

@@ -3,14 +3,14 @@
 // the image atlas of sprites and glyphs, and the render textures. Published as a world service; it
 // draws in the after-every-frame phase when a GPU backend is attached, and is plain bookkeeping
 // without one (headless runs, tests).
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/render/frame.h"
 #include "engine/render/image_atlas.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_library.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 

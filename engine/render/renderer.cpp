@@ -1,10 +1,10 @@
 #include "engine/render/renderer.h"
 
-#include <cmath>
-
 #include "engine/core/world.h"
 #include "engine/render/frame.h"
 #include "engine/render/render_world.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -18,7 +18,9 @@ Color Renderer::materialColor() const {
     return material ? material->color : Color::white();
 }
 
-void Renderer::SetMaterialColor(Color c) { color = {true, c}; }
+void Renderer::SetMaterialColor(Color c) {
+    color = {true, c};
+}
 
 void Renderer::Resolve() const {
     RenderWorld* rw = world().service<RenderWorld>();
@@ -38,7 +40,8 @@ void Renderer::Resolve() const {
     }
     if (resolvedId_ < 0 && !warned_) {
         warned_ = true;
-        world().log().Error(Cat("renderer on \"", gameObject().name, "\": no mesh \"", mesh, "\"; it draws nothing"));
+        world().log().Error(
+            Cat("renderer on \"", gameObject().name, "\": no mesh \"", mesh, "\"; it draws nothing"));
     }
 }
 

@@ -2,12 +2,12 @@
 // Mesh renderers: a built-in (or code-made) mesh drawn with a material on the object's transform.
 // "Skinned" renderers are the characters' body parts; they draw the same way and exist as their own
 // type so that code can tell bodies from props.
-#include <string>
-
 #include "engine/core/bounds.h"
 #include "engine/core/field_traits.h"
 #include "engine/render/material.h"
 #include "engine/render/render_component.h"
+
+#include <string>
 
 namespace engine {
 
@@ -56,7 +56,9 @@ public:
 
     template <class T>
     static void ReflectRenderer(TypeBuilder<T>& t) {
-        t.Field("mesh", &Renderer::mesh).Field("material", &Renderer::material).Field("color", &Renderer::color);
+        t.Field("mesh", &Renderer::mesh)
+            .Field("material", &Renderer::material)
+            .Field("color", &Renderer::color);
     }
 
 private:

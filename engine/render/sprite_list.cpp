@@ -4,13 +4,15 @@
 
 namespace engine {
 
-void SpriteList::Add(SpriteTexture texture, std::span<const SpriteVertex> verts, std::span<const uint32_t> local) {
+void SpriteList::Add(SpriteTexture texture, std::span<const SpriteVertex> verts,
+                     std::span<const uint32_t> local) {
     if (verts.empty() || local.empty()) return;
     uint32_t base = static_cast<uint32_t>(vertices.size());
     vertices.insert(vertices.end(), verts.begin(), verts.end());
     if (draws.empty() || !(draws.back().texture == texture))
         draws.push_back({texture, static_cast<uint32_t>(indices.size()), 0});
-    for (uint32_t i : local) indices.push_back(base + (i < verts.size() ? i : 0));
+    for (uint32_t i : local)
+        indices.push_back(base + (i < verts.size() ? i : 0));
     draws.back().count += static_cast<uint32_t>(local.size());
 }
 

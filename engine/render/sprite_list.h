@@ -1,11 +1,11 @@
 #pragma once
 // Flat textured triangles in screen pixels (origin lower-left): what the UI and the stats overlay
 // hand to the GPU. Neighbouring triangles from the same texture share one draw.
+#include "engine/core/color.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include "engine/core/color.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
 #include "engine/ui/canvas.h"
 
-#include <cmath>
-
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/ui/ui_system.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -21,7 +21,9 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
         .Field("sortingOrder", &Canvas::sortingOrder);
 }
 
-float Canvas::scaleFactor() const { return CanvasScaleFactor(ScreenSize(world()), referenceResolution, matchWidthOrHeight); }
+float Canvas::scaleFactor() const {
+    return CanvasScaleFactor(ScreenSize(world()), referenceResolution, matchWidthOrHeight);
+}
 
 UiRect Canvas::rect() const {
     Vector2 size = ScreenSize(world()) / scaleFactor();

@@ -1,9 +1,9 @@
 #include "engine/ui/font.h"
 
+#include "engine/core/log.h"
+
 #include <fstream>
 #include <stb_truetype.h>
-
-#include "engine/core/log.h"
 
 namespace engine {
 
@@ -47,7 +47,8 @@ float FontFace::Descent(float px) const {
 }
 float FontFace::LineHeight(float px) const {
     if (!loaded_) return px * 1.16f;
-    return (impl_->ascent - impl_->descent + impl_->lineGap) * stbtt_ScaleForMappingEmToPixels(&impl_->info, px);
+    return (impl_->ascent - impl_->descent + impl_->lineGap) *
+           stbtt_ScaleForMappingEmToPixels(&impl_->info, px);
 }
 
 float FontFace::Advance(char32_t c, float px) const {
@@ -94,15 +95,16 @@ const GlyphImage& FontFace::Glyph(ImageAtlas& atlas, char32_t c, int px) {
 void FontSet::Load(Log& log) {
     if (tried) return;
     tried = true;
-    static constexpr const char* kFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
-                                               "/usr/local/share/fonts/"};
+    static constexpr const char* kFolders[] = {"/usr/share/fonts/truetype/dejavu/",
+                                               "/usr/share/fonts/dejavu/", "/usr/local/share/fonts/"};
     std::string err;
     for (const char* dir : kFolders) {
         if (!regular.loaded()) regular.LoadFile(std::string(dir) + "DejaVuSans.ttf", err);
         if (!bold.loaded()) bold.LoadFile(std::string(dir) + "DejaVuSans-Bold.ttf", err);
     }
     if (!regular.loaded() && !bold.loaded())
-        log.Warning("ui: the DejaVu Sans fonts are not installed (package fonts-dejavu-core); text is not drawn");
+        log.Warning(
+            "ui: the DejaVu Sans fonts are not installed (package fonts-dejavu-core); text is not drawn");
 }
 
 const FontFace* FontSet::Face(bool wantBold) const {

@@ -1,22 +1,22 @@
 #pragma once
 // TrueType faces (DejaVu Sans from the system's fonts) whose glyphs are drawn on demand into the image
 // atlas, at the pixel size they are shown at.
+#include "engine/render/image_atlas.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/image_atlas.h"
-
 namespace engine {
 
 class Log;
 
 struct GlyphImage {
-    AtlasRect rect;       // invalid for glyphs without ink (spaces)
-    float offsetX = 0;    // of the picture's left edge from the pen, pixels
-    float offsetTop = 0;  // of its top edge above the baseline
+    AtlasRect rect;      // invalid for glyphs without ink (spaces)
+    float offsetX = 0;   // of the picture's left edge from the pen, pixels
+    float offsetTop = 0; // of its top edge above the baseline
     int width = 0, height = 0;
 };
 

@@ -1,15 +1,19 @@
 #include "engine/ui/graphic.h"
 
-#include <cmath>
-
 #include "engine/core/field_traits.h"
 #include "engine/ui/rect_transform.h"
 
+#include <cmath>
+
 namespace engine {
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
-float Image::clampedFillAmount() const { return std::isfinite(fillAmount) ? Clamp01(fillAmount) : 0.0f; }
+float Image::clampedFillAmount() const {
+    return std::isfinite(fillAmount) ? Clamp01(fillAmount) : 0.0f;
+}
 
 void Image::Reflect(TypeBuilder<Image>& t) {
     ReflectGraphic(t);

@@ -2,14 +2,14 @@
 // What the UI draws: images (a sprite, tinted, optionally filled part-way) and text labels. Both need a
 // RectTransform on their object; a raycast target also takes touches (and hides them from the
 // two-finger gestures).
-#include <span>
-#include <string>
-
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_layout.h"
+
+#include <span>
+#include <string>
 
 namespace engine {
 
@@ -35,17 +35,23 @@ private:
 };
 
 enum class ImageType { Simple, Filled };
-inline constexpr EnumEntry<ImageType> kImageTypeNames[] = {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}};
-constexpr std::span<const EnumEntry<ImageType>> EnumEntries(ImageType) { return kImageTypeNames; }
+inline constexpr EnumEntry<ImageType> kImageTypeNames[] = {{"Simple", ImageType::Simple},
+                                                           {"Filled", ImageType::Filled}};
+constexpr std::span<const EnumEntry<ImageType>> EnumEntries(ImageType) {
+    return kImageTypeNames;
+}
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };
-inline constexpr EnumEntry<FillMethod> kFillMethodNames[] = {
-    {"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}, {"Radial360", FillMethod::Radial360}};
-constexpr std::span<const EnumEntry<FillMethod>> EnumEntries(FillMethod) { return kFillMethodNames; }
+inline constexpr EnumEntry<FillMethod> kFillMethodNames[] = {{"Horizontal", FillMethod::Horizontal},
+                                                             {"Vertical", FillMethod::Vertical},
+                                                             {"Radial360", FillMethod::Radial360}};
+constexpr std::span<const EnumEntry<FillMethod>> EnumEntries(FillMethod) {
+    return kFillMethodNames;
+}
 
 class Image final : public Graphic {
 public:
-    const Sprite* sprite = nullptr; // none: a plain rectangle in the colour
+    const Sprite* sprite = nullptr;     // none: a plain rectangle in the colour
     ImageType type = ImageType::Simple; // "imageType" in scene files ("type" names the component there)
     FillMethod fillMethod = FillMethod::Horizontal;
     // Horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left.

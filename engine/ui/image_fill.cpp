@@ -25,12 +25,16 @@ std::vector<Vector2> FillTriangles(FillMethod method, int origin, bool clockwise
     if (a <= 0) return out;
     switch (method) {
     case FillMethod::Horizontal:
-        if (origin == 1) Quad(out, {1 - a, 0}, {1, 1});
-        else Quad(out, {0, 0}, {a, 1});
+        if (origin == 1)
+            Quad(out, {1 - a, 0}, {1, 1});
+        else
+            Quad(out, {0, 0}, {a, 1});
         return out;
     case FillMethod::Vertical:
-        if (origin == 1) Quad(out, {0, 1 - a}, {1, 1});
-        else Quad(out, {0, 0}, {1, a});
+        if (origin == 1)
+            Quad(out, {0, 1 - a}, {1, 1});
+        else
+            Quad(out, {0, 0}, {1, a});
         return out;
     case FillMethod::Radial360: {
         static constexpr float kStart[4] = {-90, 0, 90, 180}; // bottom, right, top, left
@@ -46,11 +50,14 @@ std::vector<Vector2> FillTriangles(FillMethod method, int origin, bool clockwise
             if (c > lo + 1e-4f && c < hi - 1e-4f) corners.push_back(c);
         }
         if (clockwise)
-            for (auto it = corners.rbegin(); it != corners.rend(); ++it) angles.push_back(*it);
-        else angles.insert(angles.end(), corners.begin(), corners.end());
+            for (auto it = corners.rbegin(); it != corners.rend(); ++it)
+                angles.push_back(*it);
+        else
+            angles.insert(angles.end(), corners.begin(), corners.end());
         angles.push_back(start + sweep);
         Vector2 center{0.5f, 0.5f};
-        for (size_t i = 0; i + 1 < angles.size(); ++i) out.insert(out.end(), {center, Edge(angles[i]), Edge(angles[i + 1])});
+        for (size_t i = 0; i + 1 < angles.size(); ++i)
+            out.insert(out.end(), {center, Edge(angles[i]), Edge(angles[i + 1])});
         return out;
     }
     }
@@ -60,7 +67,9 @@ std::vector<Vector2> FillTriangles(FillMethod method, int origin, bool clockwise
 float TrianglesArea(const std::vector<Vector2>& t) {
     float area = 0;
     for (size_t i = 0; i + 2 < t.size(); i += 3)
-        area += std::fabs((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) - (t[i + 2].x - t[i].x) * (t[i + 1].y - t[i].y)) * 0.5f;
+        area += std::fabs((t[i + 1].x - t[i].x) * (t[i + 2].y - t[i].y) -
+                          (t[i + 2].x - t[i].x) * (t[i + 1].y - t[i].y)) *
+                0.5f;
     return area;
 }
 

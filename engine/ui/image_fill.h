@@ -2,9 +2,9 @@
 // The part of an image that a fill amount shows, as triangles over the unit square (0 to 1 across the
 // image, origin at its lower-left corner): a bar that grows from one edge, or a clock hand that sweeps
 // from one edge's middle.
-#include <vector>
-
 #include "engine/ui/graphic.h"
+
+#include <vector>
 
 namespace engine {
 

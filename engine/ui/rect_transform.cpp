@@ -1,10 +1,10 @@
 #include "engine/ui/rect_transform.h"
 
-#include <cmath>
-
 #include "engine/core/field_traits.h"
 #include "engine/render/frame.h"
 #include "engine/ui/canvas.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -34,7 +34,8 @@ UiRect RectTransform::rect() const {
 
 Vector2 RectTransform::anchorReference() const {
     UiRect parent = parentRect();
-    Vector2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x, anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
+    Vector2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x,
+              anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
     return {parent.min.x + parent.size.x * a.x, parent.min.y + parent.size.y * a.y};
 }
 
@@ -50,7 +51,8 @@ void RectTransform::SetAnchoredPosition(Vector2 p) {
 
 void RectTransform::SetSizeWithCurrentAnchors(Vector2 size) {
     UiRect parent = parentRect();
-    sizeDelta = {size.x - parent.size.x * (anchorMax.x - anchorMin.x), size.y - parent.size.y * (anchorMax.y - anchorMin.y)};
+    sizeDelta = {size.x - parent.size.x * (anchorMax.x - anchorMin.x),
+                 size.y - parent.size.y * (anchorMax.y - anchorMin.y)};
 }
 
 void RectTransform::ApplyLayout() {

@@ -14,7 +14,9 @@ struct UiRect {
     Vector2 size;
     Vector2 max() const { return min + size; }
     Vector2 center() const { return min + size * 0.5f; }
-    bool Contains(Vector2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+    bool Contains(Vector2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
 };
 
 class RectTransform final : public Component {

@@ -19,14 +19,18 @@ void Button::Click() {
     InvokeUiCalls(world(), onClick, std::monostate{}, Cat("button \"", gameObject().name, "\""));
 }
 
-void Button::Awake() { CheckUiCalls(world(), onClick, Cat("button \"", gameObject().name, "\"")); }
+void Button::Awake() {
+    CheckUiCalls(world(), onClick, Cat("button \"", gameObject().name, "\""));
+}
 
 void Button::Reflect(TypeBuilder<Button>& t) {
     ReflectSelectable(t);
     t.Field("onClick", &Button::onClick);
 }
 
-Image* Toggle::image() const { return dynamic_cast<Image*>(graphic()); }
+Image* Toggle::image() const {
+    return dynamic_cast<Image*>(graphic());
+}
 
 void Toggle::ShowState() {
     if (Graphic* g = checkmark.get()) g->hiddenByToggle_ = !isOn;
@@ -55,7 +59,9 @@ void Toggle::Awake() {
 
 void Toggle::Reflect(TypeBuilder<Toggle>& t) {
     ReflectSelectable(t);
-    t.Field("isOn", &Toggle::isOn).Field("checkmark", &Toggle::checkmark).Field("onValueChanged", &Toggle::onValueChanged);
+    t.Field("isOn", &Toggle::isOn)
+        .Field("checkmark", &Toggle::checkmark)
+        .Field("onValueChanged", &Toggle::onValueChanged);
 }
 
 } // namespace engine

@@ -1,11 +1,11 @@
 #pragma once
 // Buttons and toggles: they take a tap that starts and ends on them, tint their target graphic
 // (normal, pressed, not interactable) and press down a little while a finger holds them.
-#include <vector>
-
 #include "engine/core/field_traits.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_call.h"
+
+#include <vector>
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/ui/sprite.h"
 
-#include <cmath>
-
 #include "engine/core/field_traits.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -56,14 +56,20 @@ std::vector<SpriteShape> BuiltinSpriteShapes(const std::string& name) {
         return {s};
     }
     if (name == "Arrow") // points right, as the rivals' border markers expect
-        return {polygon({{0.05f, 0.35f}, {0.55f, 0.35f}, {0.55f, 0.1f}, {0.95f, 0.5f}, {0.55f, 0.9f},
-                         {0.55f, 0.65f}, {0.05f, 0.65f}})};
+        return {polygon({{0.05f, 0.35f},
+                         {0.55f, 0.35f},
+                         {0.55f, 0.1f},
+                         {0.95f, 0.5f},
+                         {0.55f, 0.9f},
+                         {0.55f, 0.65f},
+                         {0.05f, 0.65f}})};
     if (name == "Diamond")
         return {polygon({{0.5f, 0.04f}, {0.96f, 0.62f}, {0.78f, 0.86f}, {0.22f, 0.86f}, {0.04f, 0.62f}},
                         Color::Hex(0x7FD8F5)),
                 polygon({{0.5f, 0.04f}, {0.66f, 0.62f}, {0.34f, 0.62f}}, Color::Hex(0xC9F1FF))};
     if (name == "Check")
-        return {polygon({{0.08f, 0.52f}, {0.22f, 0.66f}, {0.4f, 0.46f}, {0.8f, 0.9f}, {0.94f, 0.76f}, {0.4f, 0.18f}})};
+        return {polygon(
+            {{0.08f, 0.52f}, {0.22f, 0.66f}, {0.4f, 0.46f}, {0.8f, 0.9f}, {0.94f, 0.76f}, {0.4f, 0.18f}})};
     if (name == "Coin") {
         SpriteShape rim = shape(ShapeKind::Circle);
         rim.color = Color::Hex(0xE8B73A);

@@ -5,31 +5,33 @@
 //    "shapes": [{"kind": "Polygon", "color": "#7FD8F5", "points": [[0.5, 0.05], [0.95, 0.6], ...]}]}
 // Shape coordinates run from 0 to 1 across the sprite, origin at the lower-left corner. A sprite may
 // instead name a code-made shape ("builtin": "Circle") or show a render texture ("renderTexture").
+#include "engine/core/color.h"
+#include "engine/core/reflect.h"
+
 #include <span>
 #include <string>
 #include <vector>
-
-#include "engine/core/color.h"
-#include "engine/core/reflect.h"
 
 namespace engine {
 
 enum class ShapeKind { Rect, RoundedRect, Circle, Ring, Polygon };
 inline constexpr EnumEntry<ShapeKind> kShapeKindNames[] = {{"Rect", ShapeKind::Rect},
-                                                          {"RoundedRect", ShapeKind::RoundedRect},
-                                                          {"Circle", ShapeKind::Circle},
-                                                          {"Ring", ShapeKind::Ring},
-                                                          {"Polygon", ShapeKind::Polygon}};
-constexpr std::span<const EnumEntry<ShapeKind>> EnumEntries(ShapeKind) { return kShapeKindNames; }
+                                                           {"RoundedRect", ShapeKind::RoundedRect},
+                                                           {"Circle", ShapeKind::Circle},
+                                                           {"Ring", ShapeKind::Ring},
+                                                           {"Polygon", ShapeKind::Polygon}};
+constexpr std::span<const EnumEntry<ShapeKind>> EnumEntries(ShapeKind) {
+    return kShapeKindNames;
+}
 
 struct SpriteShape {
     ShapeKind kind = ShapeKind::Rect;
     Color color = Color::white();
     Vector2 center{0.5f, 0.5f};
-    Vector2 size{1, 1};        // rects and ellipses
-    float radius = 0.5f;       // corners of rounded rects; rings
-    float thickness = 0.1f;    // rings
-    float rotation = 0;        // degrees, counter-clockwise, about center (not polygons)
+    Vector2 size{1, 1};          // rects and ellipses
+    float radius = 0.5f;         // corners of rounded rects; rings
+    float thickness = 0.1f;      // rings
+    float rotation = 0;          // degrees, counter-clockwise, about center (not polygons)
     std::vector<Vector2> points; // polygons
 
     static void Reflect(TypeBuilder<SpriteShape>& t);

@@ -18,7 +18,8 @@ bool InPolygon(const std::vector<Vector2>& pts, Vector2 p) {
     bool inside = false;
     for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
         const Vector2 &a = pts[i], &b = pts[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
     }
     return inside;
 }
@@ -28,7 +29,8 @@ bool ShapeContains(const SpriteShape& s, Vector2 p) {
     Vector2 l = ToLocal(s, p);
     float hw = std::fabs(s.size.x) * 0.5f, hh = std::fabs(s.size.y) * 0.5f;
     switch (s.kind) {
-    case ShapeKind::Rect: return std::fabs(l.x) <= hw && std::fabs(l.y) <= hh;
+    case ShapeKind::Rect:
+        return std::fabs(l.x) <= hw && std::fabs(l.y) <= hh;
     case ShapeKind::RoundedRect: {
         float r = Clamp(s.radius, 0.0f, std::min(hw, hh));
         float qx = std::fabs(l.x) - (hw - r), qy = std::fabs(l.y) - (hh - r);
@@ -44,7 +46,8 @@ bool ShapeContains(const SpriteShape& s, Vector2 p) {
         float d = l.magnitude();
         return d <= s.radius && d >= s.radius - s.thickness;
     }
-    case ShapeKind::Polygon: return s.points.size() >= 3 && InPolygon(s.points, p);
+    case ShapeKind::Polygon:
+        return s.points.size() >= 3 && InPolygon(s.points, p);
     }
     return false;
 }
@@ -74,7 +77,8 @@ std::vector<uint8_t> RasterizeShapes(const std::vector<SpriteShape>& shapes, int
             }
     }
     std::vector<uint8_t> out(acc.size());
-    for (size_t i = 0; i < acc.size(); ++i) out[i] = static_cast<uint8_t>(std::lround(Clamp01(acc[i]) * 255));
+    for (size_t i = 0; i < acc.size(); ++i)
+        out[i] = static_cast<uint8_t>(std::lround(Clamp01(acc[i]) * 255));
     return out;
 }
 

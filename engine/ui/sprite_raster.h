@@ -1,10 +1,10 @@
 #pragma once
 // Draws a sprite's shapes into RGBA pixels (top row first, colour premultiplied by alpha, as all of
 // the UI's pictures are), smoothing edges by 4×4 sampling.
+#include "engine/ui/sprite.h"
+
 #include <cstdint>
 #include <vector>
-
-#include "engine/ui/sprite.h"
 
 namespace engine {
 

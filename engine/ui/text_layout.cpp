@@ -1,8 +1,8 @@
 #include "engine/ui/text_layout.h"
 
-#include <algorithm>
-
 #include "engine/ui/font.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -39,8 +39,10 @@ std::u32string DecodeUtf8(std::string_view s) {
                 break;
             }
             unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (d & 0x3F);
+            if ((d & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (d & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not characters.
         static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
@@ -56,9 +58,15 @@ std::u32string DecodeUtf8(std::string_view s) {
     return out;
 }
 
-float TextMetrics::ascent() const { return font && font->loaded() ? font->Ascent(size) : size * 0.76f; }
-float TextMetrics::descent() const { return font && font->loaded() ? font->Descent(size) : -size * 0.24f; }
-float TextMetrics::lineHeight() const { return font && font->loaded() ? font->LineHeight(size) : size * 1.16f; }
+float TextMetrics::ascent() const {
+    return font && font->loaded() ? font->Ascent(size) : size * 0.76f;
+}
+float TextMetrics::descent() const {
+    return font && font->loaded() ? font->Descent(size) : -size * 0.24f;
+}
+float TextMetrics::lineHeight() const {
+    return font && font->loaded() ? font->LineHeight(size) : size * 1.16f;
+}
 float TextMetrics::advance(char32_t c) const {
     if (font && font->loaded()) return font->Advance(c, size);
     return c == U' ' ? size * 0.32f : size * 0.6f;
@@ -67,14 +75,15 @@ float TextMetrics::kern(char32_t a, char32_t b) const {
     return font && font->loaded() ? font->Kern(a, b, size) : 0.0f;
 }
 
-TextLayout LayoutText(const TextMetrics& m, std::u32string_view text, Vector2 box, TextAnchor anchor, bool wrap,
-                      float lineSpacing) {
+TextLayout LayoutText(const TextMetrics& m, std::u32string_view text, Vector2 box, TextAnchor anchor,
+                      bool wrap, float lineSpacing) {
     // Break into lines of code points first.
     std::vector<std::u32string> lines(1);
     std::vector<float> widths(1, 0.0f);
     auto width = [&](std::u32string_view s) {
         float w = 0;
-        for (size_t i = 0; i < s.size(); ++i) w += m.advance(s[i]) + (i + 1 < s.size() ? m.kern(s[i], s[i + 1]) : 0);
+        for (size_t i = 0; i < s.size(); ++i)
+            w += m.advance(s[i]) + (i + 1 < s.size() ? m.kern(s[i], s[i + 1]) : 0);
         return w;
     };
     size_t i = 0;

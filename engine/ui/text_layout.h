@@ -1,33 +1,45 @@
 #pragma once
 // UTF-8 text placed in a box: lines, word wrapping and alignment. Works without a font file (with
 // rough metrics), so that headless runs measure text the same way every time.
+#include "engine/core/reflect.h"
+#include "engine/core/vector.h"
+
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/core/reflect.h"
-#include "engine/core/vector.h"
-
 namespace engine {
 
 class FontFace;
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 inline constexpr EnumEntry<TextAnchor> kTextAnchorNames[] = {
-    {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
-    {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
+    {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
+    {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
     {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-    {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter},
+    {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
     {"LowerRight", TextAnchor::LowerRight}};
-constexpr std::span<const EnumEntry<TextAnchor>> EnumEntries(TextAnchor) { return kTextAnchorNames; }
+constexpr std::span<const EnumEntry<TextAnchor>> EnumEntries(TextAnchor) {
+    return kTextAnchorNames;
+}
 
 // Code points of UTF-8 text; every byte that does not start a well-formed sequence becomes U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
 
 struct PlacedGlyph {
     char32_t codepoint = 0;
-    float x = 0;        // pen position on the baseline, box units, origin at the box's lower-left
+    float x = 0; // pen position on the baseline, box units, origin at the box's lower-left
     float baseline = 0;
     int line = 0;
 };
@@ -49,7 +61,7 @@ struct TextMetrics {
     float kern(char32_t a, char32_t b) const;
 };
 
-TextLayout LayoutText(const TextMetrics& m, std::u32string_view text, Vector2 box, TextAnchor anchor, bool wrap,
-                      float lineSpacing = 1.0f);
+TextLayout LayoutText(const TextMetrics& m, std::u32string_view text, Vector2 box, TextAnchor anchor,
+                      bool wrap, float lineSpacing = 1.0f);
 
 } // namespace engine

@@ -1,14 +1,16 @@
 #include "engine/ui/ui_call.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/world.h"
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
 bool FieldTraits<MethodArg>::Read(const Json& v, MethodArg& out, ReadContext&, std::string& err) {
-    if (v.is_null()) out = std::monostate{};
-    else if (v.is_boolean()) out = v.get<bool>();
+    if (v.is_null())
+        out = std::monostate{};
+    else if (v.is_boolean())
+        out = v.get<bool>();
     else if (v.is_number_integer() || v.is_number_unsigned()) {
         std::string e;
         int i = 0;
@@ -17,8 +19,10 @@ bool FieldTraits<MethodArg>::Read(const Json& v, MethodArg& out, ReadContext&, s
             return false;
         }
         out = i;
-    } else if (v.is_number_float()) out = v.get<float>();
-    else if (v.is_string()) out = v.get<std::string>();
+    } else if (v.is_number_float())
+        out = v.get<float>();
+    else if (v.is_string())
+        out = v.get<std::string>();
     else {
         err = "an argument must be true or false, a number or a string";
         return false;
@@ -61,7 +65,8 @@ void InvokeUiCalls(World& world, const std::vector<UiCall>& calls, const MethodA
         }
         Component* target = call.target.get();
         const TypeInfo* type = world.registry().TypeOf(*target);
-        const MethodArg& arg = std::holds_alternative<std::monostate>(call.argument) ? dynamic : call.argument;
+        const MethodArg& arg =
+            std::holds_alternative<std::monostate>(call.argument) ? dynamic : call.argument;
         m->invoke(type->self(target), arg);
     }
 }

@@ -3,10 +3,10 @@
 //   "onClick": [{"target": {"ref": "Windows/Main", "component": "MainWindows"}, "method": "OpenSkinStorage"}]
 // An optional "argument" (true, 3, 0.5 or "text") is passed to an operation that takes one; a toggle
 // passes its new state to a bool operation bound without an argument.
+#include "engine/core/field_traits.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/core/field_traits.h"
 
 namespace engine {
 

@@ -1,7 +1,5 @@
 #include "engine/ui/ui_query.h"
 
-#include <algorithm>
-
 #include "engine/core/world.h"
 #include "engine/input/touch_input.h"
 #include "engine/ui/canvas.h"
@@ -10,12 +8,16 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 
+#include <algorithm>
+
 namespace engine {
 
 std::vector<Canvas*> CanvasesInDrawOrder(const World& world) {
     std::vector<Canvas*> all;
-    if (const UiSystem* ui = world.service<UiSystem>()) all = ui->canvases();
-    else all = world.FindObjectsOfType<Canvas>();
+    if (const UiSystem* ui = world.service<UiSystem>())
+        all = ui->canvases();
+    else
+        all = world.FindObjectsOfType<Canvas>();
     std::erase_if(all, [](Canvas* c) {
         if (!c->isActiveAndEnabled()) return true;
         // A canvas inside another one is laid out as part of it.
@@ -42,7 +44,8 @@ void Collect(const Transform& t, std::vector<Graphic*>& out) {
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components())
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->visible()) out.push_back(g);
-    for (Transform* ch : t.children()) Collect(*ch, out);
+    for (Transform* ch : t.children())
+        Collect(*ch, out);
 }
 } // namespace
 
@@ -55,7 +58,8 @@ void LayoutUi(World& world) {
 
 std::vector<Graphic*> GraphicsInDrawOrder(const World& world) {
     std::vector<Graphic*> out;
-    for (Canvas* c : CanvasesInDrawOrder(world)) Collect(c->transform(), out);
+    for (Canvas* c : CanvasesInDrawOrder(world))
+        Collect(c->transform(), out);
     return out;
 }
 
@@ -71,7 +75,9 @@ Graphic* RaycastUi(const World& world, Vector2 p) {
     return nullptr;
 }
 
-bool IsPointerOverUi(const World& world, Vector2 p) { return RaycastUi(world, p) != nullptr; }
+bool IsPointerOverUi(const World& world, Vector2 p) {
+    return RaycastUi(world, p) != nullptr;
+}
 
 bool IsPointerOverGameObject(const World& world, int fingerId) {
     for (const Touch& t : Touches(world))

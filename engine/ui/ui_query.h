@@ -1,9 +1,9 @@
 #pragma once
 // Questions about a world's UI that hold with or without the UI service: the canvases in drawing order,
 // the layout, and what lies under a point or a finger.
-#include <vector>
-
 #include "engine/core/vector.h"
+
+#include <vector>
 
 namespace engine {
 

@@ -1,8 +1,5 @@
 #include "engine/ui/ui_system.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/world.h"
 #include "engine/input/touch_input.h"
 #include "engine/render/frame.h"
@@ -16,13 +13,17 @@
 #include "engine/ui/sprite_raster.h"
 #include "engine/ui/ui_query.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 UiSystem::UiSystem() = default;
 
 UiSystem::~UiSystem() {
     Detach();
-    for (Canvas* c : canvases_) c->tracker_ = nullptr;
+    for (Canvas* c : canvases_)
+        c->tracker_ = nullptr;
 }
 
 void UiSystem::Attach(World& world) {
@@ -71,7 +72,8 @@ void UiSystem::HandleTouches(std::span<const Touch> touches) {
                 presses_.push_back({t.fingerId, s});
             }
         } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
-            auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.fingerId == t.fingerId; });
+            auto it = std::find_if(presses_.begin(), presses_.end(),
+                                   [&](const Press& p) { return p.fingerId == t.fingerId; });
             if (it == presses_.end()) continue;
             Ref<Selectable> target = it->target;
             presses_.erase(it);
@@ -83,7 +85,8 @@ void UiSystem::HandleTouches(std::span<const Touch> touches) {
     }
     // Presses whose finger vanished from the list (the touch service was replaced) end without a click.
     std::erase_if(presses_, [&](const Press& p) {
-        bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == p.fingerId; });
+        bool present = std::any_of(touches.begin(), touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == p.fingerId; });
         if (!present)
             if (Selectable* s = p.target.get()) s->pressCount_ = std::max(0, s->pressCount_ - 1);
         return !present;
@@ -128,7 +131,8 @@ UiSystem::Picture UiSystem::PictureOf(RenderWorld& rw, const Sprite* s) {
             p.vTop = r.v0;
             p.vBottom = r.v1;
         } else if (world_) {
-            world_->log().Error(Cat("ui: sprite \"", s->assetName, "\" does not fit the image atlas; drawn as a plain rectangle"));
+            world_->log().Error(Cat("ui: sprite \"", s->assetName,
+                                    "\" does not fit the image atlas; drawn as a plain rectangle"));
         }
         p.aspect = static_cast<float>(w) / static_cast<float>(h);
     }
@@ -137,16 +141,20 @@ UiSystem::Picture UiSystem::PictureOf(RenderWorld& rw, const Sprite* s) {
 }
 
 namespace {
-Vector2 PressDown(Vector2 p, float scale, Vector2 center) { return scale == 1.0f ? p : center + (p - center) * scale; }
+Vector2 PressDown(Vector2 p, float scale, Vector2 center) {
+    return scale == 1.0f ? p : center + (p - center) * scale;
+}
 } // namespace
 
 void UiSystem::BuildDrawList(RenderWorld& rw, SpriteList& out) {
     out.Clear();
     if (!world_) return;
-    for (Canvas* c : CanvasesInDrawOrder(*world_)) DrawTree(rw, c->transform(), out, 1.0f, {});
+    for (Canvas* c : CanvasesInDrawOrder(*world_))
+        DrawTree(rw, c->transform(), out, 1.0f, {});
 }
 
-void UiSystem::DrawTree(RenderWorld& rw, const Transform& t, SpriteList& out, float pressScale, Vector2 pressCenter) {
+void UiSystem::DrawTree(RenderWorld& rw, const Transform& t, SpriteList& out, float pressScale,
+                        Vector2 pressCenter) {
     const GameObject& o = t.gameObject();
     if (!o.activeInHierarchy()) return;
     // A held button presses its whole element down about its centre.
@@ -160,10 +168,13 @@ void UiSystem::DrawTree(RenderWorld& rw, const Transform& t, SpriteList& out, fl
                 pressScale *= s->pressedScale;
             }
     for (auto& c : o.components()) {
-        if (auto* img = dynamic_cast<Image*>(c.get()); img && img->visible()) DrawImage(rw, *img, out, pressScale, pressCenter);
-        else if (auto* txt = dynamic_cast<Text*>(c.get()); txt && txt->visible()) DrawText(rw, *txt, out, pressScale, pressCenter);
+        if (auto* img = dynamic_cast<Image*>(c.get()); img && img->visible())
+            DrawImage(rw, *img, out, pressScale, pressCenter);
+        else if (auto* txt = dynamic_cast<Text*>(c.get()); txt && txt->visible())
+            DrawText(rw, *txt, out, pressScale, pressCenter);
     }
-    for (Transform* ch : t.children()) DrawTree(rw, *ch, out, pressScale, pressCenter);
+    for (Transform* ch : t.children())
+        DrawTree(rw, *ch, out, pressScale, pressCenter);
 }
 
 namespace {
@@ -171,12 +182,15 @@ namespace {
 Color TintOf(const Graphic& g) {
     for (const Transform* t = &g.transform(); t; t = t->parent())
         for (auto& c : t->gameObject().components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isActiveAndEnabled() && s->graphic() == &g) return s->tint();
+            if (auto* s = dynamic_cast<Selectable*>(c.get());
+                s && s->isActiveAndEnabled() && s->graphic() == &g)
+                return s->tint();
     return Color::white();
 }
 } // namespace
 
-void UiSystem::DrawImage(RenderWorld& rw, const Image& img, SpriteList& out, float pressScale, Vector2 pressCenter) {
+void UiSystem::DrawImage(RenderWorld& rw, const Image& img, SpriteList& out, float pressScale,
+                         Vector2 pressCenter) {
     RectTransform* rt = img.rectTransform();
     if (!rt) return;
     Color color = img.color * TintOf(img);
@@ -191,7 +205,8 @@ void UiSystem::DrawImage(RenderWorld& rw, const Image& img, SpriteList& out, flo
     std::vector<Vector2> tris;
     if (img.type == ImageType::Filled)
         tris = FillTriangles(img.fillMethod, img.fillOrigin, img.fillClockwise, img.clampedFillAmount());
-    else tris = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    else
+        tris = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
     if (tris.empty()) return;
     Mat4 m = WorldMatrix(img.transform());
     std::vector<SpriteVertex> verts;
@@ -208,7 +223,8 @@ void UiSystem::DrawImage(RenderWorld& rw, const Image& img, SpriteList& out, flo
     out.Add(pic.texture, verts, idx);
 }
 
-void UiSystem::DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float pressScale, Vector2 pressCenter) {
+void UiSystem::DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float pressScale,
+                        Vector2 pressCenter) {
     RectTransform* rt = txt.rectTransform();
     if (!rt || txt.text.empty()) return;
     Color color = txt.color * TintOf(txt);
@@ -222,7 +238,8 @@ void UiSystem::DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float
     int px = std::clamp(static_cast<int>(std::lround(size * onScreen)), 4, 256);
     float k = static_cast<float>(px) / size; // raster pixels per element unit
     UiRect r = rt->rect();
-    TextLayout layout = LayoutText({face, size}, DecodeUtf8(txt.text), r.size, txt.alignment, txt.wrap, txt.lineSpacing);
+    TextLayout layout =
+        LayoutText({face, size}, DecodeUtf8(txt.text), r.size, txt.alignment, txt.wrap, txt.lineSpacing);
     for (const PlacedGlyph& pg : layout.glyphs) {
         const GlyphImage& g = face->Glyph(rw.atlas(), pg.codepoint, px);
         if (!g.rect.valid()) continue;
@@ -232,18 +249,20 @@ void UiSystem::DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float
             Vector3 p = m.MultiplyPoint3x4({x, y, 0});
             return MakeSpriteVertex(PressDown({p.x, p.y}, pressScale, pressCenter), u, v, color);
         };
-        SpriteVertex q[4] = {corner(x0, bottom, g.rect.u0, g.rect.v1), corner(x1, bottom, g.rect.u1, g.rect.v1),
-                             corner(x1, top, g.rect.u1, g.rect.v0), corner(x0, top, g.rect.u0, g.rect.v0)};
+        SpriteVertex q[4] = {corner(x0, bottom, g.rect.u0, g.rect.v1),
+                             corner(x1, bottom, g.rect.u1, g.rect.v1), corner(x1, top, g.rect.u1, g.rect.v0),
+                             corner(x0, top, g.rect.u0, g.rect.v0)};
         out.AddQuad({SpriteTexture::Kind::AtlasPage, g.rect.page}, q);
     }
 }
 
-void UiSystem::AddScreenText(RenderWorld& rw, SpriteList& out, std::string_view utf8, Vector2 topLeft, float px,
-                             Color color, bool bold) {
+void UiSystem::AddScreenText(RenderWorld& rw, SpriteList& out, std::string_view utf8, Vector2 topLeft,
+                             float px, Color color, bool bold) {
     FontFace* face = fonts().Face(bold);
     if (!face->loaded()) return;
     int size = std::clamp(static_cast<int>(std::lround(px)), 4, 256);
-    TextLayout layout = LayoutText({face, static_cast<float>(size)}, DecodeUtf8(utf8), {0, 0}, TextAnchor::UpperLeft, false);
+    TextLayout layout =
+        LayoutText({face, static_cast<float>(size)}, DecodeUtf8(utf8), {0, 0}, TextAnchor::UpperLeft, false);
     for (const PlacedGlyph& pg : layout.glyphs) {
         const GlyphImage& g = face->Glyph(rw.atlas(), pg.codepoint, size);
         if (!g.rect.valid()) continue;

@@ -2,16 +2,16 @@
 // The UI service of a world: keeps the canvases, lays them out, turns the frame's touches into presses
 // and clicks of buttons and toggles (at the start of the frame), and draws every canvas after the 3D
 // view when a GPU backend is there.
-#include <span>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
-
 #include "engine/core/object.h"
 #include "engine/input/touch.h"
 #include "engine/render/image_atlas.h"
 #include "engine/render/sprite_list.h"
 #include "engine/ui/font.h"
+
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -63,7 +63,8 @@ private:
         float aspect = 1; // width / height
     };
     Picture PictureOf(RenderWorld& rw, const Sprite* s);
-    void DrawTree(RenderWorld& rw, const Transform& t, SpriteList& out, float pressScale, Vector2 pressCenter);
+    void DrawTree(RenderWorld& rw, const Transform& t, SpriteList& out, float pressScale,
+                  Vector2 pressCenter);
     void DrawImage(RenderWorld& rw, const Image& img, SpriteList& out, float pressScale, Vector2 pressCenter);
     void DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float pressScale, Vector2 pressCenter);
 

@@ -1,16 +1,15 @@
 // Audio sources: playing, one-shots on top, stopping and "is playing", by the clock without a sound
 // device and through SDL_mixer with SDL's dummy driver.
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_types.h"
 #include "engine/audio/vibration.h"
 #include "engine/core/world.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -28,7 +27,8 @@ protected:
         source->clip = &shortClip;
     }
     void Run(float seconds, float dt = 1.0f / 60) {
-        for (float t = 0; t < seconds - 1e-4f; t += dt) world->Step(dt);
+        for (float t = 0; t < seconds - 1e-4f; t += dt)
+            world->Step(dt);
     }
     engine::TypeRegistry registry;
     std::unique_ptr<engine::World> world;
@@ -120,8 +120,10 @@ protected:
     }
     void TearDown() override {
         device.reset();
-        if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
-        else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+        if (saved.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     }
     // Steps the world in real time for this long.
     void RunReal(double seconds) {
@@ -158,7 +160,8 @@ TEST_F(DeviceTest, PausedSoundHoldsAndResumesWhereItWas) {
 }
 
 TEST_F(DeviceTest, ManyOverlappingShotsDoNotBreakIt) {
-    for (int i = 0; i < 50; ++i) source->PlayOneShot(&longClip);
+    for (int i = 0; i < 50; ++i)
+        source->PlayOneShot(&longClip);
     EXPECT_TRUE(source->isPlaying());
     EXPECT_EQ(world->log().count(engine::LogLevel::Warning), 1) << "one line when the channels run out";
     source->Stop();
@@ -182,11 +185,14 @@ TEST(NoDevice, OpeningFailsWithOneWarningAndSourcesKeepTheirTiming) {
         s->clip = &clip;
         s->Play();
         EXPECT_TRUE(s->isPlaying());
-        for (int i = 0; i < 10; ++i) world.Step(1.0f / 60);
+        for (int i = 0; i < 10; ++i)
+            world.Step(1.0f / 60);
         EXPECT_FALSE(s->isPlaying());
     }
-    if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
-    else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    if (saved.empty())
+        unsetenv("SDL_AUDIODRIVER");
+    else
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 }
 
 TEST(Vibration, WithoutAControllerNothingHappens) {

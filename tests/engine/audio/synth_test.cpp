@@ -1,11 +1,10 @@
 // The synthesizer: presets, tunes written as notes, and the clips made from them.
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,7 +38,8 @@ TEST(Synth, TheStageTuneLoopsWithoutASeam) {
     EXPECT_NEAR(static_cast<float>(s.size()) / engine::kSynthRate, 8 * 4 * 60.0f / 110.0f, 0.01f);
     // The jump from the last sample back to the first is no bigger than the tune's usual steps.
     float biggest = 0;
-    for (size_t i = 1; i < s.size(); ++i) biggest = std::max(biggest, std::fabs(s[i] - s[i - 1]));
+    for (size_t i = 1; i < s.size(); ++i)
+        biggest = std::max(biggest, std::fabs(s[i] - s[i - 1]));
     EXPECT_LE(std::fabs(s.front() - s.back()), biggest);
 }
 
@@ -47,19 +47,24 @@ TEST(Synth, NoteNames) {
     struct Case {
         const char* name;
         float hz;
-    } cases[] = {{"A4", 440},    {"C4", 261.626f}, {"A#4", 466.164f}, {"Bb4", 466.164f}, {"C0", 16.352f}, {"R", 0},
-                 {"H4", 0},      {"C", 0},         {"C10", 0},        {"A4x", 0},        {"", 0},          {"e5", 659.255f}};
-    for (const Case& c : cases) EXPECT_NEAR(engine::NoteFrequency(c.name), c.hz, 0.01f) << c.name;
+    } cases[] = {{"A4", 440},     {"C4", 261.626f}, {"A#4", 466.164f}, {"Bb4", 466.164f},
+                 {"C0", 16.352f}, {"R", 0},         {"H4", 0},         {"C", 0},
+                 {"C10", 0},      {"A4x", 0},       {"", 0},           {"e5", 659.255f}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(engine::NoteFrequency(c.name), c.hz, 0.01f) << c.name;
 }
 
 TEST(Synth, TunesLastTheirBeats) {
     std::vector<float> s;
     std::string err;
-    ASSERT_TRUE(engine::SynthesizeNotes("C5:0.5 E5:0.5 R:1 G5:2", engine::Waveform::Square, 120, 0.5f, s, err)) << err;
+    ASSERT_TRUE(
+        engine::SynthesizeNotes("C5:0.5 E5:0.5 R:1 G5:2", engine::Waveform::Square, 120, 0.5f, s, err))
+        << err;
     EXPECT_NEAR(static_cast<float>(s.size()) / engine::kSynthRate, 2.0f, 1e-3f);
     // The rest is silent.
     size_t restStart = engine::kSynthRate / 2 + 100, restEnd = engine::kSynthRate - 100;
-    for (size_t i = restStart; i < restEnd; ++i) ASSERT_EQ(s[i], 0.0f) << i;
+    for (size_t i = restStart; i < restEnd; ++i)
+        ASSERT_EQ(s[i], 0.0f) << i;
     for (const char* bad : {"C5:0", "C5:-1", "X9", "C5:abc", "C5:100"}) {
         EXPECT_FALSE(engine::SynthesizeNotes(bad, engine::Waveform::Sine, 120, 0.5f, s, err)) << bad;
         EXPECT_FALSE(err.empty());
@@ -74,7 +79,8 @@ TEST(Clip, ABrokenClipPlaysShortSilenceAndSaysWhyOnce) {
     clip.preset = "Kazoo";
     const auto& s = clip.samples(&log);
     EXPECT_GT(s.size(), 0u);
-    for (float v : s) ASSERT_EQ(v, 0.0f);
+    for (float v : s)
+        ASSERT_EQ(v, 0.0f);
     clip.samples(&log);
     EXPECT_EQ(log.count(engine::LogLevel::Error), 1);
     EXPECT_GT(clip.length(), 0);

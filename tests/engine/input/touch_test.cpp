@@ -1,13 +1,12 @@
 // The frame's touch list, fed by SDL finger events pushed through SDL's own queue.
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/input/sdl_touch.h"
 #include "engine/input/touch_input.h"
+
+#include <SDL.h>
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +18,8 @@ constexpr float kW = 1000, kH = 2000;
 // Pixel positions come from floats of SDL's 0 to 1 range: equal to a thousandth of a pixel.
 ::testing::AssertionResult Close(Vector2 a, Vector2 b) {
     if (std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") is not (" << b.x << ", " << b.y << ")";
+    return ::testing::AssertionFailure()
+           << "(" << a.x << ", " << a.y << ") is not (" << b.x << ", " << b.y << ")";
 }
 
 class TouchTest : public ::testing::Test {
@@ -44,7 +44,8 @@ protected:
     // Delivers the queued events at time now and makes the next frame's list.
     const std::vector<engine::Touch>& Frame(double now) {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) engine::FeedSdlTouchEvent(input, e, {kW, kH}, now);
+        while (SDL_PollEvent(&e))
+            engine::FeedSdlTouchEvent(input, e, {kW, kH}, now);
         input.BeginFrame();
         return input.touches();
     }
@@ -122,9 +123,9 @@ TEST_F(TouchTest, FingerIdsAreSmallStableAndReused) {
 TEST_F(TouchTest, TapCountCountsQuickTapsAtOnePlace) {
     struct Case {
         const char* what;
-        double gap;     // from lifting the first tap to the second going down
-        double hold;    // how long the first tap is held
-        float moveX;    // how far (0..1 of the width) the second tap is from the first
+        double gap;  // from lifting the first tap to the second going down
+        double hold; // how long the first tap is held
+        float moveX; // how far (0..1 of the width) the second tap is from the first
         int expected;
     } cases[] = {
         {"quick second tap at the same place", 0.1, 0.1, 0, 2},
@@ -185,7 +186,7 @@ TEST_F(TouchTest, TheMouseIsOneFingerAndTouchEchoesAreDropped) {
 }
 
 TEST_F(TouchTest, OddEventsAreLoggedAndDoNoHarm) {
-    Push(SDL_FINGERUP, 9, 0.5f, 0.5f); // lifted without going down
+    Push(SDL_FINGERUP, 9, 0.5f, 0.5f);     // lifted without going down
     Push(SDL_FINGERMOTION, 9, 0.5f, 0.5f); // moved without going down: nothing to do
     Push(SDL_FINGERDOWN, 4, NAN, 0.5f);
     EXPECT_TRUE(Frame(0).empty());
@@ -209,7 +210,8 @@ TEST_F(TouchTest, FingersBeyondTheLimitAreIgnored) {
     engine::TouchSettings s;
     s.maxTouches = 3;
     engine::TouchInput small(&log, s);
-    for (int i = 0; i < 5; ++i) small.FingerDown(1, i, {10.0f * i, 10}, 0);
+    for (int i = 0; i < 5; ++i)
+        small.FingerDown(1, i, {10.0f * i, 10}, 0);
     small.BeginFrame();
     EXPECT_EQ(small.touchCount(), 3);
     small.FingerUp(1, 4, {0, 0}, 0.1); // one that was ignored: no harm
@@ -262,7 +264,8 @@ TEST(ScreenService, DensityFallsBackToAPhoneOfTheWindowsHeight) {
         int height;
         float expected;
     } cases[] = {{326, 1280, 326}, {0, 1920, 400}, {-1, 1280, 1280 / 4.8f}, {NAN, 960, 200}, {0, 0, 400}};
-    for (const Case& c : cases) EXPECT_NEAR(engine::UsableDpi(c.reported, c.height), c.expected, 1e-3f) << c.reported;
+    for (const Case& c : cases)
+        EXPECT_NEAR(engine::UsableDpi(c.reported, c.height), c.expected, 1e-3f) << c.reported;
     engine::TypeRegistry registry;
     engine::World world(registry);
     EXPECT_EQ(engine::ScreenSize(world), Vector2(1080, 1920));

@@ -125,11 +125,13 @@ TEST_F(Queries, IgnoredLayerPairsPassThroughEachOther) {
 
 TEST_F(Queries, ProjectSettingsSetTheMatrixAndTheDefaults) {
     std::string err;
-    Json good = Json::parse(R"({"gravity": [0, -20, 0], "fixedTimeStep": 0.01, "queriesHitTriggers": false,
+    Json good = Json::parse(
+        R"({"gravity": [0, -20, 0], "fixedTimeStep": 0.01, "solverIterations": 4, "queriesHitTriggers": false,
                                 "defaultRaycastLayers": ["A"], "ignoreLayerCollisions": [["A", "B"]]})");
     ASSERT_TRUE(physics->ApplySettings(good, err)) << err;
     EXPECT_TRUE(physics->gravity() == (Vector3{0, -20, 0}));
     EXPECT_FLOAT_EQ(physics->fixedTimeStep(), 0.01f);
+    EXPECT_EQ(physics->solverIterations(), 4);
     EXPECT_FALSE(physics->queriesHitTriggers());
     EXPECT_EQ(physics->defaultRaycastLayers(), 1u << a);
     EXPECT_TRUE(physics->GetIgnoreLayerCollision(a, b));

@@ -143,3 +143,17 @@ TEST_F(Sync, ThePhysicsWorldCanComeAfterTheSceneAndGoBeforeIt) {
     EXPECT_EQ(world.service<PhysicsWorld>(), nullptr);
     world.Step(kDt);
 }
+
+TEST_F(Sync, ASecondRigidbodyOnAnObjectIsIgnoredWithAWarning) {
+    GameObject* o = Object("Twice", {0, 5, 0});
+    Box(o, {1, 1, 1});
+    Body(o);
+    Rigidbody* second = Body(o, true);
+    Run(0.5f);
+    EXPECT_EQ(physics->bodyCount(), 1);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("Twice"), std::string::npos);
+    EXPECT_LT(o->transform().position().y, 5.0f); // the first one (dynamic) moves it
+    second->AddForce({0, 100, 0});                // the ignored one does nothing
+    EXPECT_TRUE(second->velocity() == Vector3::zero());
+}

@@ -1,11 +1,11 @@
 // The camera's conversions between world, viewport and screen points, with and without a screen.
-#include <gtest/gtest.h>
-
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/mat4.h"
 #include "engine/render/render_types.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,9 +41,10 @@ TEST_F(CameraTest, PointsOnTheEdgesOfTheViewLandOnTheScreenEdges) {
     cam->transform().SetEulerAngles({40, 20, 0});
     float tanY = std::tan(25 * engine::kDeg2Rad), tanX = tanY * 720.0f / 1280.0f;
     struct Case {
-        float nx, ny;  // -1..1 across the view
-        float sx, sy;  // expected screen point
-    } cases[] = {{0, 0, 360, 640}, {1, 0, 720, 640}, {-1, 0, 0, 640}, {0, 1, 360, 1280}, {0, -1, 360, 0}, {1, 1, 720, 1280}};
+        float nx, ny; // -1..1 across the view
+        float sx, sy; // expected screen point
+    } cases[] = {{0, 0, 360, 640},  {1, 0, 720, 640}, {-1, 0, 0, 640},
+                 {0, 1, 360, 1280}, {0, -1, 360, 0},  {1, 1, 720, 1280}};
     for (const Case& c : cases) {
         for (float depth : {0.5f, 7.0f, 80.0f}) {
             Vector3 local{c.nx * tanX * depth, c.ny * tanY * depth, depth};
@@ -73,7 +74,8 @@ TEST_F(CameraTest, ConversionsGoBothWays) {
         Vector3 toP = p - r.origin;
         EXPECT_NEAR(Vector3::Cross(r.direction, toP.normalized()).magnitude(), 0, 1e-4f);
         EXPECT_GT(Vector3::Dot(r.direction, toP), 0);
-        EXPECT_NEAR(Vector3::Dot(r.origin - cam->transform().position(), cam->transform().forward()), cam->nearClipPlane, 1e-4f);
+        EXPECT_NEAR(Vector3::Dot(r.origin - cam->transform().position(), cam->transform().forward()),
+                    cam->nearClipPlane, 1e-4f);
     }
 }
 
@@ -103,7 +105,8 @@ TEST_F(CameraTest, ProjectionMatrixAgreesWithTheConversions) {
         EXPECT_LT(ndc.z, 1);
     }
     engine::Mat4 inv = vp.Inverse() * vp;
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(inv.m[i], (i % 5 == 0) ? 1.0f : 0.0f, 1e-4f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(inv.m[i], (i % 5 == 0) ? 1.0f : 0.0f, 1e-4f);
 }
 
 TEST_F(CameraTest, MainCameraSkipsRenderTextureAndInactiveCameras) {

@@ -1,6 +1,4 @@
 // Building a frame on the CPU: what is drawn, in how many batches, in which order.
-#include <gtest/gtest.h>
-
 #include "engine/core/world.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
@@ -8,6 +6,8 @@
 #include "engine/render/render_types.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,7 +45,9 @@ protected:
 };
 
 TEST_F(FrameTest, OneBatchPerMeshWhateverTheColours) {
-    for (int i = 0; i < 30; ++i) Add(i % 3 == 0 ? "sphere" : "cube", {static_cast<float>(i % 5) - 2, 0, 0})->SetMaterialColor({i / 30.0f, 0, 0});
+    for (int i = 0; i < 30; ++i)
+        Add(i % 3 == 0 ? "sphere" : "cube", {static_cast<float>(i % 5) - 2, 0, 0})
+            ->SetMaterialColor({i / 30.0f, 0, 0});
     engine::FrameList f = Build();
     ASSERT_EQ(f.batches.size(), 2u);
     EXPECT_EQ(f.batches[0].count + f.batches[1].count, 30u);
@@ -54,12 +56,12 @@ TEST_F(FrameTest, OneBatchPerMeshWhateverTheColours) {
 
 TEST_F(FrameTest, HiddenThingsAreNotDrawn) {
     Add("cube", {0, 0, 0});
-    Add("cube", {0, 0, -20});       // behind the camera
-    Add("cube", {0, 0, 1000});      // beyond the far plane
-    Add("cube", {200, 0, 5});       // far off to the side
+    Add("cube", {0, 0, -20});  // behind the camera
+    Add("cube", {0, 0, 1000}); // beyond the far plane
+    Add("cube", {200, 0, 5});  // far off to the side
     Add("cube", {0, 0, 5})->SetEnabled(false);
     Add("cube", {0, 1, 5})->gameObject().SetActive(false);
-    Add("nosuchmesh", {0, 0, 5});   // logged, drawn as nothing
+    Add("nosuchmesh", {0, 0, 5}); // logged, drawn as nothing
     engine::FrameList f = Build();
     EXPECT_EQ(f.instances.size(), 1u);
     EXPECT_EQ(f.culled, 3);

@@ -1,18 +1,18 @@
 #pragma once
 // An offscreen OpenGL context (SDL's offscreen video driver in tests and CI) with the renderer on it,
 // and a world with the render service, for tests that look at real pixels.
-#include <SDL.h>
-#include <gtest/gtest.h>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_types.h"
 #include "engine/render/render_world.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace testgl {
 
@@ -22,17 +22,19 @@ struct Pixel {
 
 class GlContext {
 public:
-    // Opens a hidden window of the given size with a GL 3.3 core context; err says why not.
-    bool Open(int w, int h, std::string& err) {
+    // Opens a hidden window of the given size with a GL 3.3 core (or GLES 3.0) context; err says why not.
+    bool Open(int w, int h, std::string& err, bool es = false) {
         if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             err = SDL_GetError();
             return false;
         }
         started_ = true;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
         window_ = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -45,6 +47,7 @@ public:
             err = SDL_GetError();
             return false;
         }
+        gl.es = es;
         std::string missing;
         if (!gl.Load([](const char* n) { return SDL_GL_GetProcAddress(n); }, missing)) {
             err = "missing " + missing;
@@ -114,7 +117,8 @@ inline bool Near(Pixel p, int r, int g, int b, int tolerance = 6) {
 }
 
 inline std::string Show(Pixel p) {
-    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", " + std::to_string(p.a) + ")";
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", " +
+           std::to_string(p.a) + ")";
 }
 
 } // namespace testgl

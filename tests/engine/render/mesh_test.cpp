@@ -1,11 +1,10 @@
 // The built-in shapes: closed where they should be, wound outward, inside the unit cube.
-#include <gtest/gtest.h>
-
-#include <map>
-#include <tuple>
-
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_library.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -19,9 +18,9 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"cube", true, {1, 1, 1}},     {"sphere", true, {1, 1, 1}},   {"cylinder", true, {1, 1, 1}},
-    {"capsule", true, {0.5f, 1, 0.5f}}, {"cone", true, {1, 1, 1}}, {"roundedBox", true, {1, 1, 1}},
-    {"torus", true, {1, 0.3f, 1}}, {"plane", false, {1, 0, 1}},   {"disc", false, {1, 0, 1}},
+    {"cube", true, {1, 1, 1}},          {"sphere", true, {1, 1, 1}}, {"cylinder", true, {1, 1, 1}},
+    {"capsule", true, {0.5f, 1, 0.5f}}, {"cone", true, {1, 1, 1}},   {"roundedBox", true, {1, 1, 1}},
+    {"torus", true, {1, 0.3f, 1}},      {"plane", false, {1, 0, 1}}, {"disc", false, {1, 0, 1}},
 };
 
 // Positions rounded so that shared corners of neighbouring triangles compare equal.
@@ -36,7 +35,8 @@ TEST_P(BuiltinMesh, IsWellFormed) {
     MeshData m = engine::MakeBuiltinMesh(s.name);
     ASSERT_GT(m.triangleCount(), 0);
     ASSERT_EQ(m.indices.size() % 3, 0u);
-    for (uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+    for (uint32_t i : m.indices)
+        ASSERT_LT(i, m.vertices.size());
     EXPECT_NEAR(m.bounds.size().x, s.size.x, 0.02f);
     EXPECT_NEAR(m.bounds.size().y, s.size.y, 0.02f);
     EXPECT_NEAR(m.bounds.size().z, s.size.z, 0.02f);
@@ -75,7 +75,8 @@ TEST(BuiltinMesh, NormalsOfConvexShapesPointOutward) {
             Vector3 centroid = (m.vertices[m.indices[t]].position + m.vertices[m.indices[t + 1]].position +
                                 m.vertices[m.indices[t + 2]].position) /
                                3.0f;
-            ASSERT_GT(Vector3::Dot(m.vertices[m.indices[t]].normal, centroid), 0) << name << " triangle " << t / 3;
+            ASSERT_GT(Vector3::Dot(m.vertices[m.indices[t]].normal, centroid), 0)
+                << name << " triangle " << t / 3;
         }
     }
 }

@@ -1,11 +1,11 @@
 // Renders small scenes offscreen and checks the colours of known pixels.
-#include <cmath>
-#include <string>
-
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "tests/engine/render/gl_fixture.h"
+
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -61,7 +61,8 @@ TEST_F(PixelTest, LitFrontFacesFaceTheLightAndBackFacesAreCulled) {
     // winding wrong, the dark back face (ambient only) would show instead.
     testgl::Pixel front = AtWorld({2.5f, 1, -0.75f});
     EXPECT_GT(front.r, 235) << Show(front);
-    EXPECT_TRUE(Near(front, front.r, front.r, front.r, 2)) << "white light keeps white white: " << Show(front);
+    EXPECT_TRUE(Near(front, front.r, front.r, front.r, 2))
+        << "white light keeps white white: " << Show(front);
 }
 
 TEST_F(PixelTest, SkyRunsFromTheHorizonColourUpToTheTopColour) {
@@ -123,12 +124,15 @@ TEST_F(PixelTest, CameraDrawsIntoARenderTextureWithAClearBackground) {
 }
 
 TEST_F(PixelTest, InstancedObjectsShareOneDrawCall) {
-    std::string objects = R"({"name": "Camera", "position": [0, 20, -30], "rotation": [30, 0, 0], "components": [{"type": "Camera"}]})";
+    std::string objects =
+        R"({"name": "Camera", "position": [0, 20, -30], "rotation": [30, 0, 0], "components": [{"type": "Camera"}]})";
     for (int i = 0; i < 100; ++i)
-        objects += ", {\"name\": \"Box" + std::to_string(i) + "\", \"position\": [" + std::to_string(i % 10 * 2 - 9) + ", 0, " +
-                   std::to_string(i / 10 * 2) + "], \"components\": [{\"type\": \"MeshRenderer\", \"mesh\": \"cube\", \"color\": [" +
+        objects += ", {\"name\": \"Box" + std::to_string(i) + "\", \"position\": [" +
+                   std::to_string(i % 10 * 2 - 9) + ", 0, " + std::to_string(i / 10 * 2) +
+                   "], \"components\": [{\"type\": \"MeshRenderer\", \"mesh\": \"cube\", \"color\": [" +
                    std::to_string((i % 7) / 7.0) + ", 0.5, 0.5]}]}";
-    ASSERT_TRUE(world->LoadSceneFromText("Boxes", "{\"objects\": [" + objects + "]}", engine::LoadSceneMode::Single));
+    ASSERT_TRUE(
+        world->LoadSceneFromText("Boxes", "{\"objects\": [" + objects + "]}", engine::LoadSceneMode::Single));
     DrawFrame();
     engine::FrameStats s = render.lastStats();
     EXPECT_EQ(s.instances, 100);

@@ -1,20 +1,21 @@
 // Screenshots: the PNG writer, the shell's options, and a whole windowed run that writes one.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <stb_image.h>
-
 #include "engine/core/world.h"
 #include "engine/platform/shell_options.h"
 #include "engine/platform/window_shell.h"
 #include "engine/render/png.h"
 #include "engine/render/render_types.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
 namespace {
 
 std::string TempPng(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("ht_") + name + "_" + std::to_string(getpid()) + ".png")).string();
+    return (std::filesystem::temp_directory_path() /
+            (std::string("ht_") + name + "_" + std::to_string(getpid()) + ".png"))
+        .string();
 }
 
 struct Decoded {
@@ -72,7 +73,8 @@ TEST(ShellOptions, ReadsScreenshotAndFrame) {
         {{"haultown", "--screenshot="}, false, "", 0},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> joined = engine::JoinShellArgs(static_cast<int>(c.argv.size()), c.argv.data());
+        std::vector<std::string> joined =
+            engine::JoinShellArgs(static_cast<int>(c.argv.size()), c.argv.data());
         std::vector<std::string> extra;
         for (const std::string& a : joined)
             if (a.starts_with("--screenshot") || a.starts_with("--at-frame")) extra.push_back(a);

@@ -1,11 +1,10 @@
 // How much of an image a fill amount shows.
-#include <gtest/gtest.h>
+#include "engine/ui/image_fill.h"
+#include "tests/engine/ui/ui_fixture.h"
 
 #include <array>
 #include <cmath>
-
-#include "engine/ui/image_fill.h"
-#include "tests/engine/ui/ui_fixture.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -97,8 +96,11 @@ TEST(Fill, RadialQuarterSweepsFromTheOriginEdgeInItsDirection) {
         int origin;
         bool cw;
         Box expected;
-    } cases[] = {{0, true, {0, 0, 0.5f, 0.5f}}, {0, false, {0.5f, 0, 1, 0.5f}}, {2, true, {0.5f, 0.5f, 1, 1}},
-                 {1, false, {0.5f, 0.5f, 1, 1}}, {3, true, {0, 0.5f, 0.5f, 1}}};
+    } cases[] = {{0, true, {0, 0, 0.5f, 0.5f}},
+                 {0, false, {0.5f, 0, 1, 0.5f}},
+                 {2, true, {0.5f, 0.5f, 1, 1}},
+                 {1, false, {0.5f, 0.5f, 1, 1}},
+                 {3, true, {0, 0.5f, 0.5f, 1}}};
     for (const Case& c : cases) {
         Box b = Extent(FillTriangles(FillMethod::Radial360, c.origin, c.cw, 0.25f));
         EXPECT_NEAR(b.x0, c.expected.x0, 1e-5f) << c.origin << c.cw;

@@ -29,13 +29,15 @@ TEST_F(HitTest, AnchorsPivotAndSizePlaceElementsInReferencePixels) {
         Vector2 point;
         const char* hit; // path, or null for nothing
     } cases[] = {
-        {{540, 1919}, "Canvas/TopBar"}, {{1, 1721}, "Canvas/TopBar"},  {{540, 1719}, nullptr},
-        {{540, 960}, "Canvas/Panel/Label"}, {{741, 960}, nullptr},     {{739, 1059}, "Canvas/Panel/Label"},
+        {{540, 1919}, "Canvas/TopBar"}, {{1, 1721}, "Canvas/TopBar"},
+        {{540, 1719}, nullptr},         {{540, 960}, "Canvas/Panel/Label"},
+        {{741, 960}, nullptr},          {{739, 1059}, "Canvas/Panel/Label"},
         {{100, 100}, nullptr}, // under the image that takes no touches
     };
     for (const Case& c : cases) {
         engine::Graphic* g = engine::RaycastUi(*world, c.point);
-        if (!c.hit) EXPECT_EQ(g, nullptr) << c.point.x << "," << c.point.y;
+        if (!c.hit)
+            EXPECT_EQ(g, nullptr) << c.point.x << "," << c.point.y;
         else {
             ASSERT_NE(g, nullptr) << c.point.x << "," << c.point.y;
             EXPECT_EQ(g->gameObject().name, world->Find(c.hit)->name) << c.point.x << "," << c.point.y;
@@ -80,7 +82,8 @@ TEST_F(HitTest, HiddenElementsTakeNoTouches) {
     Vector2 mid{540, 960};
     ASSERT_NE(engine::RaycastUi(*world, mid), nullptr);
     Get<engine::Text>("Canvas/Panel/Label")->SetEnabled(false);
-    EXPECT_EQ(engine::RaycastUi(*world, mid)->gameObject().name, "Panel") << "the text is off: the panel below it";
+    EXPECT_EQ(engine::RaycastUi(*world, mid)->gameObject().name, "Panel")
+        << "the text is off: the panel below it";
     engine::GameObject* panel = world->Find("Canvas/Panel");
     panel->SetActive(false);
     EXPECT_EQ(engine::RaycastUi(*world, mid), nullptr);
@@ -103,8 +106,8 @@ TEST_F(HitTest, LaterCanvasesAndLaterSiblingsAreOnTop) {
 
 TEST_F(HitTest, AFingerOverTheUiIsReportedByItsId) {
     ASSERT_TRUE(Load(kLayout));
-    touch.FingerDown(1, 10, {540, 960}, 0);  // over the panel
-    touch.FingerDown(1, 11, {100, 500}, 0);  // over nothing that takes touches
+    touch.FingerDown(1, 10, {540, 960}, 0); // over the panel
+    touch.FingerDown(1, 11, {100, 500}, 0); // over nothing that takes touches
     Step();
     ASSERT_EQ(engine::TouchCount(*world), 2);
     int overPanel = engine::Touches(*world)[0].fingerId, elsewhere = engine::Touches(*world)[1].fingerId;

@@ -1,9 +1,9 @@
 // UTF-8 text: decoding, and lines placed in their box.
-#include <gtest/gtest.h>
-
 #include "engine/core/log.h"
 #include "engine/ui/font.h"
 #include "engine/ui/text_layout.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,16 +18,21 @@ TEST(Utf8, DecodesWellFormedTextAndReplacesEveryBadByte) {
         {"", U""},
         {"Haul 17", U"Haul 17"},
         {"\xEC\x94\xAC \xEC\xA4\x80\xEB\xB9\x84", U"\uC52C \uC900\uBE44"}, // Korean
-        {"\xF0\x9F\x92\x8E", U"\U0001F48E"},                                   // a gem, four bytes
-        {"a\x80" "b", U"a\uFFFDb"},                                            // a lone continuation byte
-        {"\xC3", U"\uFFFD"},                                                   // cut short at the end
-        {"\xE2\x82" "x", U"\uFFFD\uFFFDx"},                                    // cut short before a letter
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},                                         // overlong '/'
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},                               // a surrogate
-        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},                     // past U+10FFFF
+        {"\xF0\x9F\x92\x8E", U"\U0001F48E"},                               // a gem, four bytes
+        {"a\x80"
+         "b",
+         U"a\uFFFDb"},       // a lone continuation byte
+        {"\xC3", U"\uFFFD"}, // cut short at the end
+        {"\xE2\x82"
+         "x",
+         U"\uFFFD\uFFFDx"},                                // cut short before a letter
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},                     // overlong '/'
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},           // a surrogate
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
         {"\xFF", U"\uFFFD"},
     };
-    for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.in), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeUtf8(c.in), c.out) << c.in;
 }
 
 class Layout : public ::testing::TestWithParam<bool> {
@@ -63,9 +68,12 @@ TEST_P(Layout, AlignmentPlacesLinesInTheBox) {
         ASSERT_EQ(l.glyphs.size(), 4u);
         EXPECT_NEAR(l.glyphs[0].x, c.x, 1e-3f);
         float base = l.glyphs[0].baseline;
-        if (c.top) EXPECT_NEAR(base, 300 - (m.lineHeight() - (m.ascent() - m.descent())) / 2 - m.ascent(), 1e-3f);
-        else if (c.middle) EXPECT_NEAR(base + (m.ascent() + m.descent()) / 2, 150, 0.5f * m.lineHeight());
-        else EXPECT_GT(base, 0);
+        if (c.top)
+            EXPECT_NEAR(base, 300 - (m.lineHeight() - (m.ascent() - m.descent())) / 2 - m.ascent(), 1e-3f);
+        else if (c.middle)
+            EXPECT_NEAR(base + (m.ascent() + m.descent()) / 2, 150, 0.5f * m.lineHeight());
+        else
+            EXPECT_GT(base, 0);
         EXPECT_LT(base + m.ascent(), 300.01f) << "inside the box";
     }
 }
@@ -76,9 +84,11 @@ TEST_P(Layout, WrapsAtSpacesAndBreaksWordsTooLongForTheBox) {
     engine::Vector2 box{wordWidth * 2.5f, 1000};
     engine::TextLayout l = engine::LayoutText(m, U"swipe right to play", box, TextAnchor::UpperLeft, true);
     ASSERT_GE(l.lineWidths.size(), 2u);
-    for (float w : l.lineWidths) EXPECT_LE(w, box.x + 1e-3f);
+    for (float w : l.lineWidths)
+        EXPECT_LE(w, box.x + 1e-3f);
     EXPECT_EQ(l.glyphs.size(), 16u) << "every letter placed, spaces left out";
-    engine::TextLayout tiny = engine::LayoutText(m, U"swipe", {wordWidth / 2, 1000}, TextAnchor::UpperLeft, true);
+    engine::TextLayout tiny =
+        engine::LayoutText(m, U"swipe", {wordWidth / 2, 1000}, TextAnchor::UpperLeft, true);
     EXPECT_GE(tiny.lineWidths.size(), 2u);
     EXPECT_EQ(tiny.glyphs.size(), 5u);
     // Explicit line breaks always count, also without wrapping.
@@ -106,7 +116,8 @@ TEST(Font, GlyphsGoIntoTheAtlasOncePerSize) {
     face->Glyph(atlas, U'A', 48);
     EXPECT_EQ(atlas.version(0), after) << "cached";
     EXPECT_FALSE(face->Glyph(atlas, U' ', 48).rect.valid()) << "a space has no ink";
-    EXPECT_TRUE(face->Glyph(atlas, U'\U0010FFFD', 48).rect.valid()) << "a missing character shows the replacement";
+    EXPECT_TRUE(face->Glyph(atlas, U'\U0010FFFD', 48).rect.valid())
+        << "a missing character shows the replacement";
 }
 
 TEST(Font, AFileThatIsNoFontIsRefused) {

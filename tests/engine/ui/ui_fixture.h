@@ -1,10 +1,6 @@
 #pragma once
 // A world with the UI types, a screen of a chosen size, touch input and the UI service, and a
 // component whose operations buttons and toggles can bind to.
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
@@ -18,6 +14,9 @@
 #include "engine/ui/ui_query.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_types.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace testui {
 
@@ -35,7 +34,9 @@ public:
     }
     void SetNumber(int n) { lastNumber = n; }
     static void Reflect(engine::TypeBuilder<Counter>& t) {
-        t.Method("Click", &Counter::Click).Method("SetFlag", &Counter::SetFlag).Method("SetNumber", &Counter::SetNumber);
+        t.Method("Click", &Counter::Click)
+            .Method("SetFlag", &Counter::SetFlag)
+            .Method("SetNumber", &Counter::SetNumber);
     }
 };
 
@@ -56,7 +57,8 @@ protected:
         world->SetService<engine::Screen>(nullptr);
     }
     bool Load(const std::string& objects) {
-        bool ok = world->LoadSceneFromText("UI", "{\"objects\": [" + objects + "]}", engine::LoadSceneMode::Single);
+        bool ok =
+            world->LoadSceneFromText("UI", "{\"objects\": [" + objects + "]}", engine::LoadSceneMode::Single);
         engine::LayoutUi(*world);
         return ok;
     }

@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "engine/anim/anim_types.h"
 #include "engine/audio/audio_types.h"
 #include "engine/nav/register.h"
 #include "engine/physics/register.h"
@@ -8,6 +9,12 @@
 #include "game/audio/sound_manager.h"
 #include "game/camera/camera_move.h"
 #include "game/characters/ai_behaviour.h"
+#include "game/characters/animation_controller.h"
+#include "game/characters/roaming_ai_behaviour.h"
+#include "game/input/multi_touch.h"
+#include "game/world/box.h"
+#include "game/world/item_script.h"
+#include "game/world/spawn_object.h"
 #include "game/characters/character_stats.h"
 #include "game/characters/player_controller.h"
 #include "game/characters/unit_stats.h"
@@ -45,10 +52,21 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<UnitBehaviour>("UnitBehaviour");
     r.AddComponent<AiBehaviour>("AiBehaviour");
     r.AddComponent<PlayerController>("PlayerController");
+    r.AddComponent<RoamingAiBehaviour>("RoamingAiBehaviour");
+    r.AddComponent<SpawnRoamingAI>("SpawnRoamingAI");
+    r.AddComponent<AiRagdoll>("AiRagdoll");
+    r.AddComponent<AnimationController>("AnimationController");
     // Pickups and trucks.
     r.AddComponent<Money>("Money");
     r.AddComponent<LiftLoad>("LiftLoad");
+    r.AddComponent<LiftLoadTruck>("LiftLoadTruck");
     r.AddComponent<TruckScript>("TruckScript");
+    r.AddComponent<DokingSpot>("DokingSpot");
+    r.AddComponent<ItemScript>("ItemScript");
+    r.AddComponent<Box>("Box");
+    r.AddComponent<SpawnObject>("SpawnObject");
+    // Input.
+    r.AddComponent<MultiTouch>("MultiTouch");
     // Camera.
     r.AddComponent<CameraMove>("CameraMove");
     // Screens (base types first: derived ones take over their fields).
@@ -76,6 +94,7 @@ void RegisterAllTypes(engine::TypeRegistry& r) {
     engine::RegisterAudioTypes(r);
     engine::RegisterPhysicsTypes(r);
     engine::RegisterNavTypes(r);
+    engine::RegisterAnimTypes(r);
     RegisterGameTypes(r);
 }
 

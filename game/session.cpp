@@ -25,6 +25,9 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
     world_->log().SetQuiet(opts.quiet);
     world_->SetContentDir(engine::ResolveContentDir(opts, argv0, HT_CONTENT_DIR));
     world_->SetDataDir(engine::ResolveDataDir(opts));
+    // Physics first: navigation then moves the agents at the start of each physics step.
+    physics_ = std::make_unique<engine::PhysicsWorld>(*world_);
+    navigation_ = std::make_unique<engine::Navigation>(*world_);
 
     ads_ = std::make_unique<engine::SimulatedAdSdk>(ads);
     world_->SetService<engine::AdSdk>(ads_.get());
@@ -45,6 +48,8 @@ GameSession::~GameSession() {
     GoogleMobileADTest::Reset();
     if (world_) world_->SetService<engine::AdSdk>(nullptr);
     ads_.reset();
+    navigation_.reset();
+    physics_.reset();
     world_.reset();
 }
 

@@ -3,6 +3,8 @@
 // the first scene.
 #include "engine/ads/simulated_ad_sdk.h"
 #include "engine/core/world.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/options.h"
 
 #include <memory>
@@ -25,6 +27,8 @@ private:
     engine::RunOptions opts_;
     engine::TypeRegistry registry_;
     std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::PhysicsWorld> physics_;
+    std::unique_ptr<engine::Navigation> navigation_;
     std::unique_ptr<engine::SimulatedAdSdk> ads_;
 };
 

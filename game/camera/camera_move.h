@@ -12,6 +12,9 @@ public:
 
     void Init() { inits++; }
     void EndingInit(CharacterStats* winner) { endingFor = winner; }
+    // The truck-loading view while the player pushes its stack into its truck.
+    void StartSaveLoadCamMove() { truckViews++; }
+    int truckViews = 0;
     void ShakeCamera(float power, float duration, float cooldown) {
         shakePower = power;
         shakeDuration = duration;

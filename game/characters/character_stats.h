@@ -1,9 +1,14 @@
 #pragma once
 // What every character carries: money, a stack of bought items (count and score), the stunned flag and
-// its own truck.
+// its own truck; and what happens to a stack: loading it into the truck, scattering it after a lost
+// encounter, throwing it off at the end of a lost stage.
 #include "engine/core/field_traits.h"
 #include "game/characters/unit_stats.h"
 #include "game/world/item_info.h"
+
+namespace engine {
+class Rigidbody;
+}
 
 namespace game {
 
@@ -33,12 +38,11 @@ public:
     // Throws the carried boxes off at the end of a lost stage.
     void BoxUnFreeze();
 
-    // How often each end-of-stage step ran (watched by tests and the headless summary).
-    int endAnimations = 0;
-    int boxUnfreezes = 0;
-    bool danced = false;
-
     static void Reflect(engine::TypeBuilder<CharacterStats>& t);
+
+private:
+    engine::Routine CoLoadUp();
+    engine::Ref<engine::Rigidbody> rigid;
 };
 
 } // namespace game

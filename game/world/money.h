@@ -1,13 +1,25 @@
 #pragma once
+// Money lying in the town: collected by walking through it with empty hands.
 #include "engine/core/field_traits.h"
 
 namespace game {
 
-// Money lying in the town.
 class Money : public engine::Component {
 public:
     int money = 0;
-    static void Reflect(engine::TypeBuilder<Money>& t) { t.Field("money", &Money::money); }
+    float rotToSec = 90; // degrees per second
+
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    static void Reflect(engine::TypeBuilder<Money>& t) {
+        t.Field("money", &Money::money).Field("rotToSec", &Money::rotToSec);
+    }
 };
+
+// Whether a collider belongs to a character that may pick things up: on the layer "Unit", with stats,
+// and not a pedestrian.
+class CharacterStats;
+CharacterStats* PickupCharacter(engine::Collider& other);
 
 } // namespace game

@@ -1,5 +1,5 @@
 #pragma once
-// A truck: its delivered score, its docking spot and its body.
+// A truck: its delivered score, its docking spot, the loading view's camera path and its body.
 #include "engine/core/field_traits.h"
 
 namespace game {
@@ -7,19 +7,25 @@ namespace game {
 class TruckScript : public engine::Component {
 public:
     int currentScore = 0;
-    engine::Color truckColor = engine::Color::white();
+    engine::Ref<engine::GameObject> dokingSpot;
+    std::vector<engine::Ref<engine::GameObject>> camPosForSave;
+    engine::Color bodyColor = engine::Color::white();
+    engine::Ref<engine::GameObject> skin;
+    engine::Ref<engine::GameObject> defaltSkin;
 
-    // Puts the skin template's body on the truck (null: the default body).
-    void SkinInit(engine::GameObject* skin) {
-        skinnedWith = skin;
-        skinInits++;
-    }
-    engine::Ref<engine::GameObject> skinnedWith;
-    int skinInits = 0;
+    // Dresses the truck in the skin template, or in the default body painted a random colour.
+    void SkinInit(engine::GameObject* skinPrefab);
+    void SavePurchased(int score) { currentScore += score; }
 
-    static void Reflect(engine::TypeBuilder<TruckScript>& t) {
-        t.Field("currentScore", &TruckScript::currentScore).Field("truckColor", &TruckScript::truckColor);
-    }
+    static void Reflect(engine::TypeBuilder<TruckScript>& t);
+};
+
+// The docking trigger of a truck: its owner walking in with a stack starts the load-up.
+class DokingSpot : public engine::Component {
+public:
+    engine::Ref<TruckScript> truck;
+    void OnTriggerEnter(engine::Collider& other) override;
+    static void Reflect(engine::TypeBuilder<DokingSpot>& t) { t.Field("truck", &DokingSpot::truck); }
 };
 
 } // namespace game

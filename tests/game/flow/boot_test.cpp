@@ -1,7 +1,7 @@
 // Start-up with the game's own boot scene: the pool, the advertisements, the logo fade, then the main screen.
 #include "engine/ui/graphic.h"
+#include "game/flow/game_fixture.h"
 #include "game/flow/start_game.h"
-#include "game_fixture.h"
 
 using namespace gametest;
 

@@ -1,10 +1,11 @@
 #include "game/camera/camera_move.h"
 #include "game/characters/ai_behaviour.h"
 #include "game/characters/character_stats.h"
+#include "game/flow/game_fixture.h"
+#include "game/world/box.h"
 #include "game/world/lift_load.h"
 #include "game/world/money.h"
 #include "game/world/truck_script.h"
-#include "game_fixture.h"
 
 using namespace gametest;
 
@@ -111,6 +112,7 @@ TEST_F(Encounters, HeavierStackWinsTable) {
 }
 
 TEST_F(Encounters, MoneyAnyTimeItemsOnlyInPlayAndWhenAffordable) {
+    MakePool(world);
     Unit p = MakeUnit("Player", &playerKind, 0, {});
     p.tray->AddComponent<LiftLoad>();
     Money coin;
@@ -132,7 +134,8 @@ TEST_F(Encounters, MoneyAnyTimeItemsOnlyInPlayAndWhenAffordable) {
     EXPECT_EQ(p.stats->money, 5);
     EXPECT_EQ(p.stats->itemStack, 2); // a mid item weighs 2
     EXPECT_EQ(p.stats->score, 7);
-    EXPECT_EQ(p.tray->GetComponent<LiftLoad>()->purchased.size(), 1u);
+    ASSERT_EQ(p.tray->GetComponent<LiftLoad>()->purchaseds.size(), 1u); // one box on the column
+    EXPECT_EQ(p.tray->GetComponent<LiftLoad>()->purchaseds[0]->GetComponent<Box>()->itemInfo, &cake);
 }
 
 TEST_F(Encounters, TheFirstTruckAtTheGoalWinsOnce) {

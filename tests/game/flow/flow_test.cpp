@@ -1,6 +1,8 @@
+#include "engine/physics/collider.h"
 #include "game/camera/camera_move.h"
 #include "game/characters/character_stats.h"
 #include "game/characters/player_controller.h"
+#include "game/flow/game_fixture.h"
 #include "game/flow/save_codec.h"
 #include "game/flow/save_system.h"
 #include "game/ui/fade_in_out.h"
@@ -10,7 +12,6 @@
 #include "game/ui/storage_button_group.h"
 #include "game/ui/tutorial.h"
 #include "game/world/truck_script.h"
-#include "game_fixture.h"
 
 #include <fstream>
 
@@ -134,11 +135,12 @@ TEST_F(Flow, MainScreenToStageToEndToTheResultScreen) {
     EXPECT_EQ(m->State(), GameState::End);
     EXPECT_EQ(m->additionalReward, 107);
     m->LetsDance();
-    EXPECT_TRUE(playerStats->danced);
     m->LetsDeafeated();
+    // The losers throw their stacks off: their trays stop colliding; the winner keeps its own.
+    auto trayOn = [](CharacterStats* s) { return s->GetComponentInChildren<engine::Collider>()->enabled(); };
     for (auto& ai : stage->Ais)
-        EXPECT_EQ(ai->boxUnfreezes, 1);
-    EXPECT_EQ(playerStats->boxUnfreezes, 0);
+        EXPECT_FALSE(trayOn(ai.get()));
+    EXPECT_TRUE(trayOn(playerStats));
 
     // The result screen opens on the first frame the timer passes 3 s after the second flight.
     for (int i = 0; i < 100; ++i)

@@ -6,8 +6,10 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/game_object_pool.h"
 #include "game/flow/stage.h"
+#include "game/flow/start_game.h"
 #include "game/register.h"
 #include "game/ui/window_manager.h"
+#include "game/world/box.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -34,6 +36,25 @@ inline void ResetGameStatics() {
     SoundManager::instance = nullptr;
     GoogleMobileADTest::Reset();
     GameObjectPool::ResetStatics();
+    Box::itemParent = nullptr;
+}
+
+// A pool whose boxes carry a Box component and whose other kinds are bare objects (two copies each).
+inline GameObjectPool* MakePool(World& world) {
+    GameObject* boot = world.CreateGameObject("Boot");
+    boot->SetActive(false);
+    auto* sg = boot->AddComponent<StartGame>();
+    for (int t = 0; t < kPoolTagCount; ++t) {
+        auto tag = static_cast<PoolTag>(t);
+        GameObject* tmpl = world.CreateTemplate(std::string("pool-") + PoolTagName(tag));
+        if (tag == PoolTag::Box_Low || tag == PoolTag::Box_Mid || tag == PoolTag::Box_High)
+            tmpl->AddComponent<Box>();
+        sg->ForTag(tag) = tmpl;
+    }
+    GameObjectPool* pool = GameObjectPool::Instance(world);
+    pool->SetPoolCount(2);
+    pool->Init(*sg);
+    return pool;
 }
 
 class GameTest : public ::testing::Test {

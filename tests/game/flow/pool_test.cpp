@@ -1,6 +1,6 @@
 #include "engine/nav/nav_mesh_agent.h"
+#include "game/flow/game_fixture.h"
 #include "game/flow/start_game.h"
-#include "game_fixture.h"
 
 using namespace gametest;
 

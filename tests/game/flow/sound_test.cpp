@@ -1,6 +1,6 @@
 #include "engine/audio/audio_source.h"
+#include "game/flow/game_fixture.h"
 #include "game/ui/toggle_script.h"
-#include "game_fixture.h"
 
 using namespace gametest;
 

@@ -1,6 +1,6 @@
 #include "game/characters/character_stats.h"
+#include "game/flow/game_fixture.h"
 #include "game/world/truck_script.h"
-#include "game_fixture.h"
 
 using namespace gametest;
 

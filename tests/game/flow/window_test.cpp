@@ -1,7 +1,7 @@
 #include "engine/ui/graphic.h"
+#include "game/flow/game_fixture.h"
 #include "game/ui/fade_in_out.h"
 #include "game/ui/tutorial.h"
-#include "game_fixture.h"
 
 using namespace gametest;
 

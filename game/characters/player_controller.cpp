@@ -1,0 +1,91 @@
+#include "game/characters/player_controller.h"
+
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/renderer.h"
+#include "game/characters/anim_params.h"
+#include "game/characters/character_stats.h"
+#include "game/flow/game_manager.h"
+#include "game/input/multi_touch.h"
+#include "game/world/truck_script.h"
+
+namespace game {
+
+void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
+    t.Base<UnitBehaviour>()
+        .Field("multiTouch", &PlayerController::multiTouch)
+        .Field("stunTimer", &PlayerController::stunTimer)
+        .Field("defaultSkin", &PlayerController::defaultSkin)
+        .Field("skinParent", &PlayerController::skinParent)
+        .Field("defaulColor", &PlayerController::defaulColor);
+}
+
+void PlayerController::Awake() {
+    FindParts();
+    agent = GetComponent<engine::NavMeshAgent>();
+    rigid = GetComponent<engine::Rigidbody>();
+    if (!multiTouch) multiTouch = world().FindObjectOfType<MultiTouch>(true);
+}
+
+void PlayerController::Init(engine::GameObject* skinPrefab) {
+    engine::GameObject* model = skinPrefab ? skinPrefab : defaultSkin.get();
+    if (model) world().Instantiate(*model, skinParent ? &skinParent->transform() : &transform());
+    skin = nullptr;
+    for (engine::Renderer* r : gameObject().GetComponentsInChildren<engine::Renderer>(true))
+        if (r->gameObject().CompareTag("Skin")) {
+            skin = r;
+            break;
+        }
+    if (!skinPrefab && skin) skin->SetMaterialColor(defaulColor);
+    if (stats && stats->truck && stats->truck->dokingSpot) {
+        engine::Vector3 p = stats->truck->dokingSpot->transform().position() + transform().forward() * 2.0f;
+        transform().SetPosition(p);
+    }
+}
+
+void PlayerController::Update() {
+    GameManager* gm = GameManager::GM();
+    if (!gm || !stats) return;
+    if (gm->State() == GameState::End) {
+        if (gm->winner.get() != stats.get()) setIdleAnimation();
+        return;
+    }
+    if (gm->State() != GameState::Play) return;
+    bool held = stats->isStuned || AnimInState(animator.get(), "Push");
+    if (held) {
+        stunTimer += world().deltaTime();
+        float stunTime = stats->stats ? stats->stats->stunTime : 0;
+        if (stunTimer > stunTime) {
+            stunTimer = 0;
+            stats->isStuned = false;
+            if (agent) agent->SetEnabled(true);
+            if (rigid) rigid->isKinematic = true;
+        }
+    } else {
+        Move();
+    }
+    AnimationUpdate();
+}
+
+void PlayerController::Move() {
+    engine::Vector2 j = multiTouch ? multiTouch->Joystick() : engine::Vector2{};
+    direction = {j.x, 0, j.y};
+    if (direction == engine::Vector3::zero()) return;
+    engine::Vector3 f = transform().forward();
+    direction = f + (direction - f) * engine::Clamp(world().deltaTime() * 25.0f, 0.0f, 1.0f);
+    transform().SetPosition(transform().position() + direction * stats->speed * world().deltaTime());
+    transform().SetRotation(engine::Quaternion::LookRotation(direction));
+}
+
+void PlayerController::AnimationUpdate() {
+    AnimFloat(animator.get(), "Speed", direction == engine::Vector3::zero() ? 0.0f : 1.0f);
+    AnimInt(animator.get(), "Stack", stats ? stats->itemStack : 0);
+}
+
+void PlayerController::CrushInit() {
+    UnitBehaviour::CrushInit();
+    if (agent) agent->SetEnabled(false);
+    if (rigid) rigid->isKinematic = false;
+}
+
+} // namespace game

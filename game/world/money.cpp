@@ -1,0 +1,31 @@
+#include "game/world/money.h"
+
+#include "engine/physics/collider.h"
+#include "game/characters/character_stats.h"
+#include "game/characters/roaming_ai_behaviour.h"
+#include "game/flow/game_manager.h"
+#include "game/world/spawn_object.h"
+
+namespace game {
+
+CharacterStats* PickupCharacter(engine::Collider& other) {
+    engine::GameObject& o = other.gameObject();
+    if (o.layer() != o.world().layers().NameToLayer("Unit")) return nullptr;
+    if (o.GetComponent<RoamingAiBehaviour>()) return nullptr;
+    return o.GetComponent<CharacterStats>();
+}
+
+void Money::Update() {
+    transform().Rotate({0, rotToSec * world().deltaTime(), 0});
+}
+
+void Money::OnTriggerEnter(engine::Collider& other) {
+    CharacterStats* unit = PickupCharacter(other);
+    if (!unit || unit->itemStack != 0) return;
+    GameManager* gm = GameManager::GM();
+    if (!gm) return;
+    gm->MoneyCollision(*unit, *this);
+    if (auto* spot = GetComponentInParent<SpawnObject>()) spot->SleepObject();
+}
+
+} // namespace game

@@ -11,11 +11,12 @@ protected:
                       float fade = 0) {
         const AnimatorController* c =
             Load(Cat("events", loads++),
-                 ControllerJson(R"({"name": "go", "type": "Trigger"})",
-                                R"({"name": "A", "clip": "a"}, {"name": "B", "clip": "b"})",
-                                Cat(R"({"from": "A", "to": "B", "conditions": [{"parameter": "go"}], "duration": )",
-                                    fade, "}"),
-                                clipA + "," + clipB));
+                 ControllerJson(
+                     R"({"name": "go", "type": "Trigger"})",
+                     R"({"name": "A", "clip": "a"}, {"name": "B", "clip": "b"})",
+                     Cat(R"({"from": "A", "to": "B", "conditions": [{"parameter": "go"}], "duration": )",
+                         fade, "}"),
+                     clipA + "," + clipB));
         EXPECT_NE(c, nullptr) << Lines(LogLevel::Error);
         Animator* a = MakeCharacter(c);
         receiver = model->AddComponent<EventLog>();
@@ -120,8 +121,7 @@ TEST_F(EventTest, AStateBeingFadedOutFiresNoMoreEvents) {
 }
 
 TEST_F(EventTest, AnEventThatReplacesTheControllerEndsTheOldClipsEvents) {
-    const AnimatorController* quiet =
-        Load("quiet", ControllerJson("", R"({"name": "Still"})", ""));
+    const AnimatorController* quiet = Load("quiet", ControllerJson("", R"({"name": "Still"})", ""));
     ASSERT_NE(quiet, nullptr);
     Animator* a = Machine(R"({"name": "a", "length": 1, "events": [
                               {"time": 0.5, "function": "Swap"}, {"time": 0.5, "function": "Ping"}]})");
@@ -140,11 +140,12 @@ TEST_F(EventTest, AnEventThatChangesTheStateOrDestroysTheObjectIsSafe) {
                           R"({"name": "b", "length": 1, "events": [{"time": 0.5, "function": "Vanish"}]})");
     auto* s = model->AddComponent<Switcher>();
     s->target = a;
+    Ref<Switcher> alive = s;
     Run(0.25f, 0.125f);
     EXPECT_TRUE(a->IsInState("B"));
     EXPECT_EQ(receiver->count("Ping"), 0);
     Run(1, 0.125f);
-    EXPECT_EQ(s->calls, 2);
+    EXPECT_FALSE(alive); // "Vanish" destroyed the model with its components (do not touch s now)
     EXPECT_EQ(world.Find("Character/Model"), nullptr);
 }
 

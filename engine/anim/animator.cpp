@@ -25,9 +25,11 @@ bool Holds(const GraphCondition& c, const ParameterValue& v) {
     case ConditionMode::IfNot:
         return v.i == 0;
     case ConditionMode::Greater:
-        return c.type == ParameterType::Float ? v.f > c.threshold : v.i > static_cast<int>(std::lround(c.threshold));
+        return c.type == ParameterType::Float ? v.f > c.threshold
+                                              : v.i > static_cast<int>(std::lround(c.threshold));
     case ConditionMode::Less:
-        return c.type == ParameterType::Float ? v.f < c.threshold : v.i < static_cast<int>(std::lround(c.threshold));
+        return c.type == ParameterType::Float ? v.f < c.threshold
+                                              : v.i < static_cast<int>(std::lround(c.threshold));
     case ConditionMode::Equals:
         return v.i == static_cast<int>(std::lround(c.threshold));
     case ConditionMode::NotEquals:
@@ -74,9 +76,8 @@ bool Animator::Bind() const {
 }
 
 void Animator::Rebind() const {
-    auto* self = const_cast<Animator*>(this);
     AnimatorPlayback& p = *play_;
-    self->RestoreRest();
+    RestoreRest();
     std::vector<std::pair<const GraphParameter*, ParameterValue>> old;
     if (p.graph)
         for (size_t i = 0; i < p.graph->parameters.size(); ++i)
@@ -107,7 +108,8 @@ void Animator::Rebind() const {
 
 ParameterValue* Animator::Parameter(std::string_view name, ParameterType type) const {
     if (!Bind()) {
-        Warn("no controller", Cat(Describe(), " has no playable controller: parameter \"", name, "\" is ignored"));
+        Warn("no controller",
+             Cat(Describe(), " has no playable controller: parameter \"", name, "\" is ignored"));
         return nullptr;
     }
     AnimatorPlayback& p = *play_;
@@ -184,7 +186,8 @@ void Animator::SetRuntimeAnimatorController(const AnimatorController* c) {
 
 void Animator::Play(std::string_view stateName, float normalizedTime) {
     if (!Bind()) {
-        Warn("no controller", Cat(Describe(), " has no playable controller: Play(\"", stateName, "\") is ignored"));
+        Warn("no controller",
+             Cat(Describe(), " has no playable controller: Play(\"", stateName, "\") is ignored"));
         return;
     }
     AnimatorPlayback& p = *play_;
@@ -283,7 +286,8 @@ void Animator::Advance(float dt) {
     p.fresh = false;
     if (p.fading) {
         p.fadeElapsed += step;
-        if (p.fromState >= 0) p.fromTime += static_cast<double>(step) * p.graph->states[static_cast<size_t>(p.fromState)].speed;
+        if (p.fromState >= 0)
+            p.fromTime += static_cast<double>(step) * p.graph->states[static_cast<size_t>(p.fromState)].speed;
     }
 
     const AnimatorController* playing = p.bound;

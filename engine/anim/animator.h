@@ -71,7 +71,7 @@ private:
     bool Bind() const;
     void Rebind() const;
     void BindTargets();
-    void RestoreRest();
+    void RestoreRest() const;
     void StartTransition(int to, float duration);
     bool EvaluateTransitions(double prevTime);
     bool FireEvents(double prevTime, bool fresh);
@@ -82,7 +82,7 @@ private:
     std::string Describe() const;
     ParameterValue* Parameter(std::string_view name, ParameterType type) const;
 
-    mutable std::unique_ptr<AnimatorPlayback> play_;
+    std::unique_ptr<AnimatorPlayback> play_;
 };
 
 } // namespace engine

@@ -44,7 +44,8 @@ bool Animator::FireEvents(double prevTime, bool fresh) {
             due.push_back({at, i});
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const DueEvent& a, const DueEvent& b) { return a.at < b.at; });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const DueEvent& a, const DueEvent& b) { return a.at < b.at; });
     const AnimatorController* playing = p.bound;
     int generation = p.generation;
     for (const DueEvent& d : due) {

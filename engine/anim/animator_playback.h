@@ -19,8 +19,8 @@ struct PartTarget {
     Ref<GameObject> object;
     std::string path;
     PartProperty property = PartProperty::Position;
-    Vector3 restValue;     // position or scale
-    Quaternion restTurn;   // rotation
+    Vector3 restValue;   // position or scale
+    Quaternion restTurn; // rotation
 };
 
 struct PoseValue {

@@ -71,7 +71,8 @@ void Animator::BindTargets() {
                     target.object = &t->gameObject();
                     target.path = ch.path;
                     target.property = ch.property;
-                    target.restValue = ch.property == PartProperty::Scale ? t->localScale() : t->localPosition();
+                    target.restValue =
+                        ch.property == PartProperty::Scale ? t->localScale() : t->localPosition();
                     target.restTurn = t->localRotation();
                     p.targets.push_back(std::move(target));
                     found = static_cast<int>(p.targets.size()) - 1;
@@ -82,7 +83,7 @@ void Animator::BindTargets() {
     }
 }
 
-void Animator::RestoreRest() {
+void Animator::RestoreRest() const {
     AnimatorPlayback& p = *play_;
     for (const PartTarget& t : p.targets) {
         GameObject* o = t.object.get();

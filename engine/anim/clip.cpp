@@ -15,7 +15,9 @@ void ClipChannel::Reflect(TypeBuilder<ClipChannel>& t) {
 }
 
 void ClipEvent::Reflect(TypeBuilder<ClipEvent>& t) {
-    t.Field("time", &ClipEvent::time).Field("function", &ClipEvent::function).Field("argument", &ClipEvent::argument);
+    t.Field("time", &ClipEvent::time)
+        .Field("function", &ClipEvent::function)
+        .Field("argument", &ClipEvent::argument);
 }
 
 void ClipData::Reflect(TypeBuilder<ClipData>& t) {
@@ -31,7 +33,8 @@ void AnimationClip::Reflect(TypeBuilder<AnimationClip>& t) {
 }
 
 bool FieldTraits<Keyframe>::Read(const Json& v, Keyframe& out, ReadContext&, std::string& err) {
-    if (!v.is_array() || v.size() != 4 || !std::all_of(v.begin(), v.end(), [](auto& e) { return e.is_number(); })) {
+    if (!v.is_array() || v.size() != 4 ||
+        !std::all_of(v.begin(), v.end(), [](auto& e) { return e.is_number(); })) {
         err = "a key is [time, x, y, z] (four numbers), got " + v.dump();
         return false;
     }
@@ -112,8 +115,10 @@ std::string CheckClip(const ClipData& clip) {
         for (size_t k = 0; k < c.keys.size(); ++k) {
             float t = c.keys[k].time;
             if (!(t >= 0 && t <= clip.length + 1e-4f))
-                return Cat(where, ": key ", k, " at ", t, " s lies outside the clip (0 to ", clip.length, " s)");
-            if (k > 0 && t < c.keys[k - 1].time) return Cat(where, ": key ", k, " comes before the key ahead of it");
+                return Cat(where, ": key ", k, " at ", t, " s lies outside the clip (0 to ", clip.length,
+                           " s)");
+            if (k > 0 && t < c.keys[k - 1].time)
+                return Cat(where, ": key ", k, " comes before the key ahead of it");
         }
         for (size_t j = 0; j < i; ++j)
             if (clip.channels[j].path == c.path && clip.channels[j].property == c.property)

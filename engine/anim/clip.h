@@ -23,8 +23,9 @@
 namespace engine {
 
 enum class PartProperty { Position, Rotation, Scale };
-inline constexpr EnumEntry<PartProperty> kPartPropertyNames[] = {
-    {"Position", PartProperty::Position}, {"Rotation", PartProperty::Rotation}, {"Scale", PartProperty::Scale}};
+inline constexpr EnumEntry<PartProperty> kPartPropertyNames[] = {{"Position", PartProperty::Position},
+                                                                 {"Rotation", PartProperty::Rotation},
+                                                                 {"Scale", PartProperty::Scale}};
 constexpr std::span<const EnumEntry<PartProperty>> EnumEntries(PartProperty) {
     return kPartPropertyNames;
 }
@@ -32,7 +33,7 @@ constexpr std::span<const EnumEntry<PartProperty>> EnumEntries(PartProperty) {
 // Linear: straight between keys. Smooth: eases out of every key and into the next (no speed at a key).
 enum class Interpolation { Linear, Smooth };
 inline constexpr EnumEntry<Interpolation> kInterpolationNames[] = {{"Linear", Interpolation::Linear},
-                                                                    {"Smooth", Interpolation::Smooth}};
+                                                                   {"Smooth", Interpolation::Smooth}};
 constexpr std::span<const EnumEntry<Interpolation>> EnumEntries(Interpolation) {
     return kInterpolationNames;
 }

@@ -8,7 +8,9 @@
 namespace engine {
 
 void ParameterDef::Reflect(TypeBuilder<ParameterDef>& t) {
-    t.Field("name", &ParameterDef::name).Field("type", &ParameterDef::type).Field("default", &ParameterDef::defaultValue);
+    t.Field("name", &ParameterDef::name)
+        .Field("type", &ParameterDef::type)
+        .Field("default", &ParameterDef::defaultValue);
 }
 
 void StateDef::Reflect(TypeBuilder<StateDef>& t) {
@@ -63,7 +65,8 @@ std::string AnimatorController::Check() const {
     return graph_ ? std::string() : error_;
 }
 
-bool FieldTraits<ParameterDefault>::Read(const Json& v, ParameterDefault& out, ReadContext&, std::string& err) {
+bool FieldTraits<ParameterDefault>::Read(const Json& v, ParameterDefault& out, ReadContext&,
+                                         std::string& err) {
     if (v.is_boolean())
         out.value = v.get<bool>() ? 1.0f : 0.0f;
     else if (v.is_number())
@@ -114,7 +117,8 @@ bool FieldTraits<ClipRef>::Read(const Json& v, ClipRef& out, ReadContext& ctx, s
         out.inlineClip = std::move(clip);
         return true;
     }
-    err = "a clip is the name of one of the controller's clips, {\"asset\": \"name\"} or a clip in place, got " +
+    err = "a clip is the name of one of the controller's clips, {\"asset\": \"name\"} or a clip in place, "
+          "got " +
           v.dump();
     return false;
 }

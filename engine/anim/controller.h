@@ -5,8 +5,8 @@
 //   {"record": "AnimatorController",
 //    "parameters": [{"name": "Speed", "type": "Float", "default": 0}, {"name": "Push", "type": "Trigger"}],
 //    "defaultState": "Idle",
-//    "states": [{"name": "Idle", "clip": "idle"}, {"name": "Run", "clip": {"asset": "anim/run"}, "speed": 1.2}],
-//    "transitions": [{"from": "Idle", "to": "Run", "duration": 0.15,
+//    "states": [{"name": "Idle", "clip": "idle"}, {"name": "Run", "clip": {"asset": "anim/run"},
+//    "speed": 1.2}], "transitions": [{"from": "Idle", "to": "Run", "duration": 0.15,
 //                     "conditions": [{"parameter": "Speed", "mode": "Greater", "threshold": 0.5}]},
 //                    {"from": "*", "to": "Push", "conditions": [{"parameter": "Push"}]},
 //                    {"from": "Push", "to": "Idle", "hasExitTime": true, "exitTime": 1}],
@@ -37,17 +37,18 @@ struct ControllerGraph;
 
 enum class ParameterType { Float, Int, Bool, Trigger };
 inline constexpr EnumEntry<ParameterType> kParameterTypeNames[] = {{"Float", ParameterType::Float},
-                                                                    {"Int", ParameterType::Int},
-                                                                    {"Bool", ParameterType::Bool},
-                                                                    {"Trigger", ParameterType::Trigger}};
+                                                                   {"Int", ParameterType::Int},
+                                                                   {"Bool", ParameterType::Bool},
+                                                                   {"Trigger", ParameterType::Trigger}};
 constexpr std::span<const EnumEntry<ParameterType>> EnumEntries(ParameterType) {
     return kParameterTypeNames;
 }
 
 enum class ConditionMode { If, IfNot, Greater, Less, Equals, NotEquals };
 inline constexpr EnumEntry<ConditionMode> kConditionModeNames[] = {
-    {"If", ConditionMode::If},         {"IfNot", ConditionMode::IfNot},   {"Greater", ConditionMode::Greater},
-    {"Less", ConditionMode::Less},     {"Equals", ConditionMode::Equals}, {"NotEquals", ConditionMode::NotEquals}};
+    {"If", ConditionMode::If},           {"IfNot", ConditionMode::IfNot},
+    {"Greater", ConditionMode::Greater}, {"Less", ConditionMode::Less},
+    {"Equals", ConditionMode::Equals},   {"NotEquals", ConditionMode::NotEquals}};
 constexpr std::span<const EnumEntry<ConditionMode>> EnumEntries(ConditionMode) {
     return kConditionModeNames;
 }

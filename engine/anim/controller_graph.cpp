@@ -93,7 +93,8 @@ bool ResolveClip(const AnimatorController& c, const StateDef& s, GraphState& out
     return true;
 }
 
-bool BuildTransition(const ControllerGraph& g, const TransitionDef& t, GraphTransition& out, std::string& err) {
+bool BuildTransition(const ControllerGraph& g, const TransitionDef& t, GraphTransition& out,
+                     std::string& err) {
     out.to = g.FindState(t.to);
     if (out.to < 0) {
         err = Cat("no state \"", t.to, "\"");

@@ -35,7 +35,9 @@ public:
     void Ping() { Note("Ping"); }
     void Count(int n) { Note("Count", n); }
     void Say(std::string s) { Note("Say", s); }
-    int count(const std::string& what) const { return static_cast<int>(std::count(calls.begin(), calls.end(), what)); }
+    int count(const std::string& what) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), what));
+    }
     static void Reflect(TypeBuilder<EventLog>& t) {
         t.Method("Step", &EventLog::Step)
             .Method("Ping", &EventLog::Ping)
@@ -75,6 +77,20 @@ public:
     }
 };
 
+// Stands in for the game's relay that the push clip calls once the push into the truck is over.
+class GameOverRelay : public Component {
+public:
+    int calls = 0;
+    std::string stateAtCall;
+    void CheckGameOver() {
+        calls++;
+        if (auto* a = GetComponent<Animator>()) stateAtCall = a->GetCurrentStateName();
+    }
+    static void Reflect(TypeBuilder<GameOverRelay>& t) {
+        t.Method("CheckGameOver", &GameOverRelay::CheckGameOver);
+    }
+};
+
 inline const TypeRegistry& AnimRegistry() {
     static const TypeRegistry* reg = [] {
         auto* r = new TypeRegistry;
@@ -82,6 +98,7 @@ inline const TypeRegistry& AnimRegistry() {
         r->AddComponent<EventLog>("EventLog");
         r->AddComponent<Bystander>("Bystander");
         r->AddComponent<Switcher>("Switcher");
+        r->AddComponent<GameOverRelay>("GameOverRelay");
         return r;
     }();
     return *reg;
@@ -158,8 +175,9 @@ protected:
 inline std::string ControllerJson(const std::string& parameters, const std::string& states,
                                   const std::string& transitions, const std::string& clips = "",
                                   const std::string& defaultState = "") {
-    std::string s = "{\"record\": \"AnimatorController\", \"parameters\": [" + parameters + "], \"states\": [" +
-                    states + "], \"transitions\": [" + transitions + "], \"clips\": [" + clips + "]";
+    std::string s = "{\"record\": \"AnimatorController\", \"parameters\": [" + parameters +
+                    "], \"states\": [" + states + "], \"transitions\": [" + transitions + "], \"clips\": [" +
+                    clips + "]";
     if (!defaultState.empty()) s += ", \"defaultState\": \"" + defaultState + "\"";
     return s + "}";
 }

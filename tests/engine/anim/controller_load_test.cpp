@@ -14,11 +14,15 @@ const char* kGood = R"({"record": "AnimatorController",
 TEST_F(AnimTest, ClipsComeByNameFromASharedRecordOrWrittenInPlace) {
     Write("clips/reach", R"({"record": "AnimationClip", "name": "reach", "length": 1,
         "channels": [{"path": "ArmL", "property": "Position", "keys": [[0, 2, 0, 0]]}]})");
-    const AnimatorController* c = Load("sources", ControllerJson("", R"(
+    const AnimatorController* c = Load(
+        "sources",
+        ControllerJson(
+            "", R"(
         {"name": "ByName", "clip": "own"},
         {"name": "Shared", "clip": {"asset": "anim/clips/reach"}},
         {"name": "InPlace", "clip": {"length": 1, "channels": [{"path": "ArmL", "property": "Position", "keys": [[0, 3, 0, 0]]}]}})",
-        "", R"({"name": "own", "length": 1, "channels": [{"path": "ArmL", "property": "Position", "keys": [[0, 1, 0, 0]]}]})"));
+            "",
+            R"({"name": "own", "length": 1, "channels": [{"path": "ArmL", "property": "Position", "keys": [[0, 1, 0, 0]]}]})"));
     ASSERT_NE(c, nullptr) << Lines(LogLevel::Error);
     Animator* a = MakeCharacter(c);
     const std::pair<const char*, float> cases[] = {{"ByName", 1}, {"Shared", 2}, {"InPlace", 3}};
@@ -76,11 +80,13 @@ const BadController kUnplayable[] = {
         "states": [{"name": "A"}, {"name": "B"}],
         "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "Speed", "mode": "Equals"}]}]})",
      "Equals does not suit the Float parameter \"Speed\""},
-    {"mode_for_trigger", R"({"record": "AnimatorController", "parameters": [{"name": "Push", "type": "Trigger"}],
+    {"mode_for_trigger",
+     R"({"record": "AnimatorController", "parameters": [{"name": "Push", "type": "Trigger"}],
         "states": [{"name": "A"}, {"name": "B"}],
         "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "Push", "mode": "IfNot"}]}]})",
      "IfNot does not suit the Trigger parameter \"Push\""},
-    {"unknown_default", R"({"record": "AnimatorController", "states": [{"name": "A"}], "defaultState": "Idle"})",
+    {"unknown_default",
+     R"({"record": "AnimatorController", "states": [{"name": "A"}], "defaultState": "Idle"})",
      "defaultState: no state \"Idle\""},
     {"twice", R"({"record": "AnimatorController", "states": [{"name": "A"}, {"name": "A"}]})",
      "state \"A\" is declared twice"},
@@ -115,7 +121,8 @@ const BadController kUnreadable[] = {
     {"short_key", R"({"record": "AnimatorController", "states": [{"name": "A", "clip": "a"}],
         "clips": [{"name": "a", "channels": [{"path": "Body", "keys": [[0, 1]]}]}]})",
      "a key is [time, x, y, z]"},
-    {"missing_clip_record", R"({"record": "AnimatorController", "states": [{"name": "A", "clip": {"asset": "anim/nothing"}}]})",
+    {"missing_clip_record",
+     R"({"record": "AnimatorController", "states": [{"name": "A", "clip": {"asset": "anim/nothing"}}]})",
      "dangling reference"},
 };
 

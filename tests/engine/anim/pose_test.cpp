@@ -1,6 +1,5 @@
 // Clip sampling, the parts the clips move, cross-fades and replacing the controller at run time.
 #include "anim_fixture.h"
-
 #include "engine/anim/clip.h"
 
 namespace animtest {
@@ -60,17 +59,19 @@ TEST(ClipSampling, PlayingTimeWrapsOnLoopsAndHoldsAtTheEndOtherwise) {
 
 class PoseTest : public AnimTest {
 protected:
-    // States "A" and "B": a trigger "go" fades from A to B over `duration`; "cut" fades to "C" from any state.
+    // States "A" and "B": a trigger "go" fades from A to B over `duration`; "cut" fades to "C" from any
+    // state.
     Animator* TwoPoses(const std::string& clipA, const std::string& clipB, float duration,
                        const std::string& clipC = R"({"name": "c", "length": 1})") {
         const AnimatorController* c =
             Load(Cat("poses", loads++),
-                 ControllerJson(R"({"name": "go", "type": "Trigger"}, {"name": "cut", "type": "Trigger"})",
-                                R"({"name": "A", "clip": "a"}, {"name": "B", "clip": "b"}, {"name": "C", "clip": "c"})",
-                                Cat(R"({"from": "A", "to": "B", "conditions": [{"parameter": "go"}], "duration": )",
-                                    duration, R"(},
+                 ControllerJson(
+                     R"({"name": "go", "type": "Trigger"}, {"name": "cut", "type": "Trigger"})",
+                     R"({"name": "A", "clip": "a"}, {"name": "B", "clip": "b"}, {"name": "C", "clip": "c"})",
+                     Cat(R"({"from": "A", "to": "B", "conditions": [{"parameter": "go"}], "duration": )",
+                         duration, R"(},
                                        {"from": "*", "to": "C", "conditions": [{"parameter": "cut"}], "duration": 0.25})"),
-                                clipA + "," + clipB + "," + clipC));
+                     clipA + "," + clipB + "," + clipC));
         EXPECT_NE(c, nullptr) << Lines(LogLevel::Error);
         return MakeCharacter(c);
     }
@@ -199,9 +200,10 @@ TEST_F(PoseTest, ReplacingTheControllerStartsItsDefaultStateAndKeepsSharedParame
                                    {"path": "ArmL", "property": "Rotation", "keys": [[0, -90, 0, 0]]}]})";
     const std::string nod = R"({"name": "nod", "length": 1, "channels": [
                                  {"path": "Head", "property": "Rotation", "keys": [[0, 20, 0, 0]]}]})";
-    const AnimatorController* first = Load(
-        "first", ControllerJson(R"({"name": "Speed", "type": "Float"}, {"name": "Stack", "type": "Int"})",
-                                R"({"name": "Idle"}, {"name": "Raise", "clip": "raise"})", "", raise, "Raise"));
+    const AnimatorController* first =
+        Load("first",
+             ControllerJson(R"({"name": "Speed", "type": "Float"}, {"name": "Stack", "type": "Int"})",
+                            R"({"name": "Idle"}, {"name": "Raise", "clip": "raise"})", "", raise, "Raise"));
     const AnimatorController* second = Load(
         "second", ControllerJson(R"({"name": "Speed", "type": "Float"}, {"name": "Stack", "type": "Float"})",
                                  R"({"name": "Nod", "clip": "nod"})", "", nod));
@@ -217,7 +219,8 @@ TEST_F(PoseTest, ReplacingTheControllerStartsItsDefaultStateAndKeepsSharedParame
     EXPECT_EQ(a->GetCurrentStateName(), "Nod");
     EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 0.75f) << "same name and type: kept";
     EXPECT_FLOAT_EQ(a->GetFloat("Stack"), 0.0f) << "another type: the new default";
-    EXPECT_TRUE(Part("ArmL").localRotation() == Quaternion::identity()) << "the old controller's part is at rest";
+    EXPECT_TRUE(Part("ArmL").localRotation() == Quaternion::identity())
+        << "the old controller's part is at rest";
     world.Step(kDt);
     EXPECT_NEAR(Quaternion::Angle(Part("Head").localRotation(), Quaternion::identity()), 20, 0.01f);
 

@@ -14,7 +14,8 @@ protected:
     Animator* Machine(const std::string& parameters, const std::string& transitions,
                       const std::string& states = R"({"name": "A"}, {"name": "B"}, {"name": "C"})") {
         // Records are kept by name once loaded: each machine gets a file of its own.
-        const AnimatorController* c = Load(Cat("machine", machines++), ControllerJson(parameters, states, transitions));
+        const AnimatorController* c =
+            Load(Cat("machine", machines++), ControllerJson(parameters, states, transitions));
         EXPECT_NE(c, nullptr) << Lines(LogLevel::Error);
         animator = MakeCharacter(c);
         return animator;
@@ -38,23 +39,29 @@ struct ConditionCase {
 
 TEST_F(TransitionTest, EachKindOfConditionFiresOnlyWhenItHolds) {
     const ConditionCase cases[] = {
-        {"float greater", R"({"name": "p", "type": "Float"})", R"({"parameter": "p", "mode": "Greater", "threshold": 0.5})",
+        {"float greater", R"({"name": "p", "type": "Float"})",
+         R"({"parameter": "p", "mode": "Greater", "threshold": 0.5})",
          [](Animator& a) { a.SetFloat("p", 0.5f); }, [](Animator& a) { a.SetFloat("p", 0.51f); }},
-        {"float less", R"({"name": "p", "type": "Float"})", R"({"parameter": "p", "mode": "Less", "threshold": 0.5})",
+        {"float less", R"({"name": "p", "type": "Float"})",
+         R"({"parameter": "p", "mode": "Less", "threshold": 0.5})",
          [](Animator& a) { a.SetFloat("p", 0.5f); }, [](Animator& a) { a.SetFloat("p", 0.49f); }},
-        {"int equals", R"({"name": "p", "type": "Int"})", R"({"parameter": "p", "mode": "Equals", "threshold": 3})",
-         [](Animator& a) { a.SetInteger("p", 2); }, [](Animator& a) { a.SetInteger("p", 3); }},
+        {"int equals", R"({"name": "p", "type": "Int"})",
+         R"({"parameter": "p", "mode": "Equals", "threshold": 3})", [](Animator& a) { a.SetInteger("p", 2); },
+         [](Animator& a) { a.SetInteger("p", 3); }},
         {"int not equals", R"({"name": "p", "type": "Int"})",
-         R"({"parameter": "p", "mode": "NotEquals", "threshold": 0})", [](Animator& a) { a.SetInteger("p", 0); },
-         [](Animator& a) { a.SetInteger("p", -1); }},
-        {"int greater", R"({"name": "p", "type": "Int"})", R"({"parameter": "p", "mode": "Greater", "threshold": 0})",
+         R"({"parameter": "p", "mode": "NotEquals", "threshold": 0})",
+         [](Animator& a) { a.SetInteger("p", 0); }, [](Animator& a) { a.SetInteger("p", -1); }},
+        {"int greater", R"({"name": "p", "type": "Int"})",
+         R"({"parameter": "p", "mode": "Greater", "threshold": 0})",
          [](Animator& a) { a.SetInteger("p", 0); }, [](Animator& a) { a.SetInteger("p", 1); }},
-        {"int less", R"({"name": "p", "type": "Int"})", R"({"parameter": "p", "mode": "Less", "threshold": 2})",
-         [](Animator& a) { a.SetInteger("p", 2); }, [](Animator& a) { a.SetInteger("p", 1); }},
+        {"int less", R"({"name": "p", "type": "Int"})",
+         R"({"parameter": "p", "mode": "Less", "threshold": 2})", [](Animator& a) { a.SetInteger("p", 2); },
+         [](Animator& a) { a.SetInteger("p", 1); }},
         {"bool if", R"({"name": "p", "type": "Bool"})", R"({"parameter": "p", "mode": "If"})",
          [](Animator& a) { a.SetBool("p", false); }, [](Animator& a) { a.SetBool("p", true); }},
-        {"bool if not", R"({"name": "p", "type": "Bool", "default": true})", R"({"parameter": "p", "mode": "IfNot"})",
-         [](Animator& a) { a.SetBool("p", true); }, [](Animator& a) { a.SetBool("p", false); }},
+        {"bool if not", R"({"name": "p", "type": "Bool", "default": true})",
+         R"({"parameter": "p", "mode": "IfNot"})", [](Animator& a) { a.SetBool("p", true); },
+         [](Animator& a) { a.SetBool("p", false); }},
         {"trigger", R"({"name": "p", "type": "Trigger"})", R"({"parameter": "p"})", [](Animator&) {},
          [](Animator& a) { a.SetTrigger("p"); }},
     };
@@ -176,7 +183,8 @@ TEST_F(TransitionTest, StateSpeedAndAnimatorSpeedScaleTheExitTime) {
 
 TEST_F(TransitionTest, TransitionsFromAnyStateLeaveEveryStateFirst) {
     // "hit" leads from anywhere to C, ahead of A's own transition on the same trigger.
-    const std::string transitions = R"({"from": "A", "to": "B", "duration": 0, "conditions": [{"parameter": "hit"}]},
+    const std::string transitions =
+        R"({"from": "A", "to": "B", "duration": 0, "conditions": [{"parameter": "hit"}]},
                                        {"from": "*", "to": "C", "duration": 0, "conditions": [{"parameter": "hit"}]})";
     for (const char* start : {"A", "B"}) {
         SCOPED_TRACE(start);
@@ -197,9 +205,10 @@ TEST_F(TransitionTest, AnyStateLeadsBackIntoTheStateThatPlaysOnlyWhenAllowed) {
     };
     for (Case c : {Case{false, 0.75f}, Case{true, 0.125f}}) {
         SCOPED_TRACE(c.toSelf);
-        Machine(R"({"name": "hit", "type": "Trigger"})",
-                Cat(R"({"from": "*", "to": "C", "duration": 0, "conditions": [{"parameter": "hit"}], "canTransitionToSelf": )",
-                    c.toSelf ? "true" : "false", "}"));
+        Machine(
+            R"({"name": "hit", "type": "Trigger"})",
+            Cat(R"({"from": "*", "to": "C", "duration": 0, "conditions": [{"parameter": "hit"}], "canTransitionToSelf": )",
+                c.toSelf ? "true" : "false", "}"));
         animator->SetTrigger("hit");
         Frames(1);
         ASSERT_EQ(State(), "C");
@@ -237,7 +246,7 @@ TEST_F(TransitionTest, ParametersStartAtTheirDefaults) {
 TEST_F(TransitionTest, UnknownOrMistypedParametersAreIgnoredWithOneWarningEach) {
     Machine(R"({"name": "Speed", "type": "Float"})", "");
     for (int i = 0; i < 3; ++i) {
-        animator->SetFloat("Sped", 1);   // no such parameter
+        animator->SetFloat("Sped", 1);    // no such parameter
         animator->SetInteger("Speed", 2); // a Float, not an Int
         world.Step(kDt);
     }

@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "engine/ads/ad_card.h"
 #include "engine/anim/anim_types.h"
 #include "engine/audio/audio_types.h"
 #include "engine/nav/register.h"
@@ -95,6 +96,7 @@ void RegisterAllTypes(engine::TypeRegistry& r) {
     engine::RegisterPhysicsTypes(r);
     engine::RegisterNavTypes(r);
     engine::RegisterAnimTypes(r);
+    engine::RegisterAdTypes(r);
     RegisterGameTypes(r);
 }
 

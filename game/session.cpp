@@ -1,5 +1,6 @@
 #include "game/session.h"
 
+#include "engine/ads/ad_card.h"
 #include "engine/platform/headless.h"
 #include "game/ads/google_mobile_ad_test.h"
 #include "game/register.h"
@@ -31,6 +32,11 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
 
     ads_ = std::make_unique<engine::SimulatedAdSdk>(ads);
     world_->SetService<engine::AdSdk>(ads_.get());
+    world_->SetService<engine::SimulatedAdSdk>(ads_.get());
+    // The card that shows an advertisement full screen lives for the whole run.
+    engine::GameObject* card = world_->CreateGameObject("(ads) Card");
+    card->AddComponent<engine::AdCard>();
+    world_->DontDestroyOnLoad(card);
     engine::SimulatedAdSdk* sdk = ads_.get();
     engine::World* w = world_.get();
     world_->AddSystem(engine::Phase::FrameStart, [sdk, w] { sdk->AdvanceGameTime(w->deltaTime()); });
@@ -46,7 +52,10 @@ GameSession::~GameSession() {
     // The platform's thread may still raise events: forget the advertisements first, then stop it, and
     // only then the world whose log the events write to.
     GoogleMobileADTest::Reset();
-    if (world_) world_->SetService<engine::AdSdk>(nullptr);
+    if (world_) {
+        world_->SetService<engine::AdSdk>(nullptr);
+        world_->SetService<engine::SimulatedAdSdk>(nullptr);
+    }
     ads_.reset();
     navigation_.reset();
     physics_.reset();

@@ -3,6 +3,7 @@
 #include "engine/ads/ad_card.h"
 #include "engine/platform/headless.h"
 #include "game/ads/google_mobile_ad_test.h"
+#include "game/flow/stage_map.h"
 #include "game/register.h"
 
 #include <cstdlib>
@@ -26,6 +27,7 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
     world_->log().SetQuiet(opts.quiet);
     world_->SetContentDir(engine::ResolveContentDir(opts, argv0, HT_CONTENT_DIR));
     world_->SetDataDir(engine::ResolveDataDir(opts));
+    AddStageMapSource(*world_);
     // Physics first: navigation then moves the agents at the start of each physics step.
     physics_ = std::make_unique<engine::PhysicsWorld>(*world_);
     navigation_ = std::make_unique<engine::Navigation>(*world_);

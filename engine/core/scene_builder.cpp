@@ -277,6 +277,15 @@ bool World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
     std::string text, err;
     std::string rel = "scenes/" + name + ".json";
     if (!ReadContentFile(rel, text, err)) {
+        // Scenes written in another form (a stage map, say) are turned into scene text by a source.
+        for (auto& source : sceneSources_) {
+            std::string file, why;
+            if (source(name, text, file, why)) return LoadSceneFromText(name, text, mode, file);
+            if (!why.empty()) {
+                log_.Error(Cat("Scene \"", name, "\" not loaded: ", why));
+                return false;
+            }
+        }
         log_.Error(Cat("Scene \"", name, "\" not loaded: ", err));
         return false;
     }

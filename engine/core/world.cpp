@@ -269,14 +269,30 @@ void World::AwakeAndEnable(Component* c) {
 }
 
 void World::Activate(GameObject* o) {
-    o->activeInHierarchy_ = true;
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-        if (!o->activeInHierarchy_) return; // a step deactivated it again
-        AwakeAndEnable(o->components_[i].get());
+    ActivateTrees({o});
+}
+
+void World::ActivateTrees(const std::vector<GameObject*>& roots) {
+    // First the whole trees become active, so that a component waking up finds every object that
+    // comes alive with it (by tag, by name, by type); then the components wake, in hierarchy order.
+    std::vector<GameObject*> order;
+    auto mark = [&](auto& self, GameObject* g) -> void {
+        g->activeInHierarchy_ = true;
+        order.push_back(g);
+        for (Transform* ch : g->transform_.children_)
+            if (ch->owner_->activeSelf_ && !ch->owner_->isTemplate_ && !ch->owner_->activeInHierarchy_)
+                self(self, ch->owner_);
+    };
+    for (GameObject* r : roots)
+        if (!r->activeInHierarchy_) mark(mark, r);
+    for (size_t k = 0; k < order.size(); ++k) {
+        GameObject* g = order[k];
+        Ref<GameObject> alive = g;
+        for (size_t i = 0; alive && i < g->components_.size(); ++i) {
+            if (!g->activeInHierarchy_) break; // a step deactivated it again
+            AwakeAndEnable(g->components_[i].get());
+        }
     }
-    auto kids = o->transform_.children_;
-    for (Transform* ch : kids)
-        if (ch->parent_ == &o->transform_) RefreshActive(ch->owner_);
 }
 
 void World::Deactivate(GameObject* o) {
@@ -604,9 +620,10 @@ bool World::CommitStagedScene(std::unique_ptr<Scene> staged, LoadSceneMode mode)
     scenes_.insert(pos, std::move(staged));
     if (mode == LoadSceneMode::Single || !activeScene_) activeScene_ = s;
     s->loaded = true;
-    auto roots = s->roots;
-    for (GameObject* r : roots)
-        RefreshActive(r);
+    std::vector<GameObject*> roots;
+    for (GameObject* r : s->roots)
+        if (r->activeSelf_) roots.push_back(r);
+    ActivateTrees(roots);
     return true;
 }
 

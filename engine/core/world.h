@@ -139,6 +139,12 @@ public:
     int AddSystem(Phase phase, std::function<void()> step);
     void RemoveSystem(int id);
 
+    // A source of scene text for scenes without a scenes/NAME.json: it fills json and file (for messages)
+    // and returns true, or returns false, with err set when it owns the scene but cannot make it.
+    using SceneSource =
+        std::function<bool(const std::string& name, std::string& json, std::string& file, std::string& err)>;
+    void AddSceneSource(SceneSource source) { sceneSources_.push_back(std::move(source)); }
+
     // Reads a content file as text; false when it cannot be read (err says why).
     bool ReadContentFile(const std::string& relative, std::string& text, std::string& err) const;
     // Whether a content name (scene, template, asset) is a plain relative name.
@@ -163,6 +169,7 @@ private:
     void RefreshActive(GameObject* o);
     bool ParentActive(const GameObject* o) const;
     void Activate(GameObject* o);
+    void ActivateTrees(const std::vector<GameObject*>& roots);
     void Deactivate(GameObject* o);
     void AwakeAndEnable(Component* c);
     void DestroyTreeNow(GameObject* o);
@@ -214,6 +221,7 @@ private:
         std::function<void()> step;
     };
     std::vector<System> systems_;
+    std::vector<SceneSource> sceneSources_;
     int nextSystemId_ = 1;
 };
 

@@ -158,3 +158,20 @@ TEST_F(Scenes, ObjectsOfALoadedSceneAwakeAfterEveryFieldIsSet) {
                                     LoadSceneMode::Single));
     EXPECT_EQ(w.Find("First")->GetComponent<Reader>()->seen, "Second"); // forward references work
 }
+
+TEST_F(Scenes, ComponentsWakingUpFindEveryObjectOfTheirSceneByTag) {
+    struct Counter : Component {
+        size_t seen = 0;
+        void Awake() override { seen = world().FindGameObjectsWithTag("Money").size(); }
+    };
+    TypeRegistry reg;
+    RegisterTestTypes(reg);
+    reg.AddComponent<Counter>("Counter");
+    World w(reg);
+    w.log().SetSink([](LogLevel, std::string_view) {});
+    ASSERT_TRUE(w.LoadSceneFromText("S", R"({"objects": [
+        {"name": "First", "components": [{"type": "Counter"}]},
+        {"name": "Coins", "children": [{"name": "A", "tag": "Money"}, {"name": "B", "tag": "Money"}]}]})",
+                                    LoadSceneMode::Single));
+    EXPECT_EQ(w.Find("First")->GetComponent<Counter>()->seen, 2u); // objects after it in the file count too
+}

@@ -1,0 +1,351 @@
+#include "game/flow/stage_map.h"
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace game {
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+constexpr float kCell = 4.0f;
+
+struct Settings {
+    int goal = 20;
+    std::vector<std::string> rivals = {"Ai", "Ai", "Ai"};
+    std::vector<std::string> low = {"Item_Low_Donut"}, mid = {"Item_Mid_Cat"}, high = {"Item_High_Ring"};
+    int pedestrians = 4;
+    float pedestrianDelay = 3;
+    float scan = 2.5f;
+    std::vector<std::string> rows;
+};
+
+Json Vec(float x, float y, float z) {
+    return Json::array({x, y, z});
+}
+Json Ref(const std::string& path) {
+    return Json{{"ref", path}};
+}
+Json Template(const std::string& name) {
+    return Json{{"template", name}};
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+bool Parse(const std::string& text, const std::string& file, Settings& out, std::string& err) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    bool inMap = false;
+    auto fail = [&](const std::string& why) {
+        err = file + ":" + std::to_string(n) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        n++;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (inMap) {
+            if (Trim(line).empty()) continue;
+            out.rows.push_back(line);
+            continue;
+        }
+        std::string body = Trim(line.substr(0, line.find('#') == 0 ? 0 : line.size()));
+        if (size_t c = body.find("  "); c != std::string::npos)
+            body = Trim(body.substr(0, c)); // trailing notes
+        if (body.empty()) continue;
+        std::istringstream words(body);
+        std::string key;
+        words >> key;
+        std::vector<std::string> args;
+        for (std::string w; words >> w;)
+            args.push_back(w);
+        auto number = [&](const std::string& s, float& v) {
+            try {
+                size_t used = 0;
+                v = std::stof(s, &used);
+                return used == s.size();
+            } catch (...) {
+                return false;
+            }
+        };
+        float v = 0;
+        if (key == "map")
+            inMap = true;
+        else if (key == "goal") {
+            if (args.size() != 1 || !number(args[0], v) || v < 1)
+                return fail("goal: expected a score of 1 or more");
+            out.goal = static_cast<int>(v);
+        } else if (key == "rivals") {
+            if (args.size() != 3) return fail("rivals: expected three kinds");
+            for (auto& a : args)
+                if (a != "Ai" && a != "Ai_Money" && a != "Ai_Tank" && a != "Ai_Tank2")
+                    return fail("rivals: \"" + a + "\" is not Ai, Ai_Money, Ai_Tank or Ai_Tank2");
+            out.rivals = args;
+        } else if (key == "low" || key == "mid" || key == "high") {
+            if (args.empty()) return fail(key + ": expected at least one item kind");
+            (key == "low" ? out.low : key == "mid" ? out.mid : out.high) = args;
+        } else if (key == "pedestrians") {
+            float d = 0;
+            if (args.size() != 2 || !number(args[0], v) || !number(args[1], d) || v < 0 || d <= 0)
+                return fail("pedestrians: expected a count and a delay in seconds");
+            out.pedestrians = static_cast<int>(v);
+            out.pedestrianDelay = d;
+        } else if (key == "scan") {
+            if (args.size() != 1 || !number(args[0], v) || v <= 0) return fail("scan: expected seconds");
+            out.scan = v;
+        } else {
+            return fail("unknown setting \"" + key + "\"");
+        }
+    }
+    if (out.rows.empty()) {
+        err = file + ": no map";
+        return false;
+    }
+    return true;
+}
+
+const char* kWallColours[] = {"#F2B5A0", "#F7D794", "#9AD0EC", "#C5A3E0", "#A8E6CF"};
+} // namespace
+
+StageMapResult ExpandStageMap(const std::string& name, const std::string& text, const std::string& kitText,
+                              const std::string& file) {
+    StageMapResult r;
+    Settings s;
+    if (!Parse(text, file, s, r.error)) return r;
+    Json kit = Json::parse(kitText, nullptr, false, true);
+    if (kit.is_discarded() || !kit.is_object()) {
+        r.error = "content/stages/kit.json: not a JSON object";
+        return r;
+    }
+    auto kitName = [&](const char* key, const std::string& sub = "") -> std::string {
+        const Json* v = &kit;
+        if (!v->contains(key)) return {};
+        v = &(*v)[key];
+        if (!sub.empty()) {
+            if (!v->is_object() || !v->contains(sub)) return {};
+            v = &(*v)[sub];
+        }
+        return v->is_string() ? v->get<std::string>() : std::string{};
+    };
+
+    const int height = static_cast<int>(s.rows.size());
+    int width = 0;
+    for (auto& row : s.rows)
+        width = std::max(width, static_cast<int>(row.size()));
+    auto cellPos = [&](int col, int row) {
+        return std::pair<float, float>{(col - (width - 1) / 2.0f) * kCell,
+                                       ((height - 1) / 2.0f - row) * kCell};
+    };
+
+    Json buildings = Json::array(), spots = Json::array(), bays = Json::array(), zones = Json::array(),
+         props = Json::array();
+    Json noMoney;
+    int money = 0, lows = 0, mids = 0, highs = 0;
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < static_cast<int>(s.rows[static_cast<size_t>(row)].size()); ++col) {
+            char c = s.rows[static_cast<size_t>(row)][static_cast<size_t>(col)];
+            auto [x, z] = cellPos(col, row);
+            std::string id = std::to_string(col) + "_" + std::to_string(row);
+            switch (c) {
+            case '#': {
+                float h = 4.0f + static_cast<float>((col * 7 + row * 13) % 4) * 1.5f;
+                const char* colour = kWallColours[(col * 3 + row * 5) % 5];
+                buildings.push_back(
+                    {{"name", "House" + id},
+                     {"layer", "Building"},
+                     {"position", Vec(x, h / 2, z)},
+                     {"components", Json::array({{{"type", "BoxCollider"}, {"size", Vec(kCell, h, kCell)}},
+                                                 {{"type", "NavMeshObstacle"}}})},
+                     {"children", Json::array({{{"name", "Walls"},
+                                                {"scale", Vec(kCell * 0.96f, h, kCell * 0.96f)},
+                                                {"components", Json::array({{{"type", "MeshRenderer"},
+                                                                             {"mesh", "roundedBox"},
+                                                                             {"color", colour}}})}}})}});
+                break;
+            }
+            case '$':
+            case 'l':
+            case 'm':
+            case 'h': {
+                const char* tag = c == '$'   ? "Money"
+                                  : c == 'l' ? "LowItem"
+                                  : c == 'm' ? "MidItem"
+                                             : "HighItem";
+                (c == '$' ? money : c == 'l' ? lows : c == 'm' ? mids : highs)++;
+                spots.push_back({{"name", std::string(tag) + id},
+                                 {"tag", tag},
+                                 {"position", Vec(x, 0.5f, z)},
+                                 {"components", Json::array({{{"type", "SpawnObject"}}})}});
+                break;
+            }
+            case 'T':
+                bays.push_back(Vec(x, 0, z));
+                break;
+            case 'N':
+                noMoney = {{"name", "NoMoney"}, {"tag", "NoMoney"}, {"position", Vec(x, 0, z)}};
+                break;
+            case 'w':
+                zones.push_back({{"name", "Zone" + id}, {"position", Vec(x, 0, z)}});
+                break;
+            case 'o':
+                props.push_back(
+                    {{"name", "Bench" + id},
+                     {"position", Vec(x, 0.4f, z)},
+                     {"components",
+                      Json::array({{{"type", "BoxCollider"}, {"size", Vec(2, 0.8f, 0.8f)}},
+                                   {{"type", "NavMeshObstacle"}},
+                                   {{"type", "MeshRenderer"}, {"mesh", "cube"}, {"color", "#A8643A"}}})},
+                     {"scale", Vec(1, 1, 1)}});
+                break;
+            case '.':
+            case ' ':
+                break;
+            default:
+                r.error = file + ": map row " + std::to_string(row + 1) + " column " +
+                          std::to_string(col + 1) + ": unknown cell '" + std::string(1, c) + "'";
+                return r;
+            }
+        }
+    }
+    auto need = [&](bool ok, const std::string& what) {
+        if (!ok && r.error.empty()) r.error = file + ": " + what;
+        return ok;
+    };
+    if (!need(bays.size() == 4,
+              "the map needs exactly four truck bays 'T' (it has " + std::to_string(bays.size()) + ")") ||
+        !need(!noMoney.is_null(), "the map needs a 'N' cell (where rivals go when no money is near)") ||
+        !need(money > 0 && lows > 0 && mids > 0 && highs > 0,
+              "the map needs money '$' and shelves 'l', 'm' and 'h'"))
+        return r;
+    for (auto& b : bays)
+        if (!need(b[2].get<float>() < -28.0f,
+                  "truck bays must lie in the south, below z = -28 (make the map taller)"))
+            return r;
+
+    const std::string truck = kitName("truck");
+    if (!need(!truck.empty(), "content/stages/kit.json names no \"truck\" template")) return r;
+    std::vector<std::string> rivalTemplates;
+    for (const char* k : {"Ai", "Ai_Money", "Ai_Tank", "Ai_Tank2"}) {
+        std::string t = kitName("rivals", k);
+        if (!need(!t.empty(), std::string("content/stages/kit.json names no rival template for ") + k))
+            return r;
+        rivalTemplates.push_back(t);
+    }
+    auto rivalTemplate = [&](const std::string& kind) {
+        const char* kinds[] = {"Ai", "Ai_Money", "Ai_Tank", "Ai_Tank2"};
+        for (int i = 0; i < 4; ++i)
+            if (kind == kinds[i]) return rivalTemplates[static_cast<size_t>(i)];
+        return rivalTemplates[0];
+    };
+
+    Json trucks = Json::array(), truckRefs = Json::array();
+    for (size_t i = 0; i < bays.size(); ++i) {
+        std::string n = "Truck" + std::to_string(i);
+        trucks.push_back({{"template", truck}, {"name", n}, {"position", bays[i]}});
+        truckRefs.push_back(Json{{"ref", "Trucks/" + n}, {"component", "TruckScript"}});
+    }
+    Json rivals = Json::array(), aiRefs = Json::array();
+    for (size_t i = 0; i < 3; ++i) {
+        std::string n = "Rival" + std::to_string(i);
+        rivals.push_back({{"template", rivalTemplate(s.rivals[i])}, {"name", n}});
+        aiRefs.push_back(Json{{"ref", "Rivals/" + n}, {"component", "CharacterStats"}});
+    }
+    Json randomAis = Json::array();
+    for (auto& t : rivalTemplates)
+        randomAis.push_back(Template(t));
+
+    // The intro flight sweeps from the north end of the town down to the trucks.
+    const float north = (height / 2.0f) * kCell, south = -(height / 2.0f) * kCell;
+    Json camPath = Json::array(), lookPath = Json::array();
+    const float camPoints[][3] = {{-0.6f, 26, north + 6}, {0.5f, 22, 0}, {0, 16, south - 6}};
+    const float lookPoints[][3] = {{0, 0, north - 8}, {0, 0, -4}, {0, 0, south + 4}};
+    Json markers = Json::array();
+    for (int i = 0; i < 3; ++i) {
+        markers.push_back({{"name", "Cam" + std::to_string(i)},
+                           {"position", Vec(camPoints[i][0] * width, camPoints[i][1], camPoints[i][2])}});
+        markers.push_back({{"name", "Look" + std::to_string(i)},
+                           {"position", Vec(lookPoints[i][0], lookPoints[i][1], lookPoints[i][2])}});
+        camPath.push_back(Ref(name + "/Intro/Cam" + std::to_string(i)));
+        lookPath.push_back(Ref(name + "/Intro/Look" + std::to_string(i)));
+    }
+
+    Json stage = {{"type", "Stage"},      {"goalScore", s.goal},       {"Ais", aiRefs},
+                  {"trucks", truckRefs},  {"startCamPos", camPath},    {"startCamLook", lookPath},
+                  {"scanTime", s.scan},   {"lowValues", s.low},        {"MidValues", s.mid},
+                  {"HighValues", s.high}, {"randomPrefAIs", randomAis}};
+    if (name.rfind("Stage", 0) == 0) {
+        try {
+            stage["StageNum"] = std::stoi(name.substr(5));
+        } catch (...) {
+        }
+    }
+    Json spawner = {{"type", "SpawnRoamingAI"},
+                    {"maxNum", zones.empty() ? 0 : s.pedestrians},
+                    {"delay", s.pedestrianDelay},
+                    {"aiSpawnZone", Json::array()}};
+    for (auto& z : zones)
+        spawner["aiSpawnZone"].push_back(Ref("Pedestrians/" + z["name"].get<std::string>()));
+    spawner["parent"] = Ref("Pedestrians");
+
+    Json objects = Json::array();
+    objects.push_back(
+        {{"name", name},
+         {"tag", "Stage"},
+         {"components", Json::array({stage, {{"type", "NavMeshSurface"}}})},
+         {"children",
+          Json::array(
+              {{{"name", "Ground"},
+                {"layer", "Ground"},
+                {"position", Vec(0, -0.5f, 0)},
+                {"components", Json::array({{{"type", "BoxCollider"},
+                                             {"size", Vec(width * kCell + 8, 1, height * kCell + 8)}}})},
+                {"children", Json::array({{{"name", "Asphalt"},
+                                           {"scale", Vec(width * kCell + 8, 1, height * kCell + 8)},
+                                           {"components", Json::array({{{"type", "MeshRenderer"},
+                                                                        {"mesh", "cube"},
+                                                                        {"color", "#4A4E5A"}}})}}})}},
+               {{"name", "Houses"}, {"children", buildings}},
+               {{"name", "Props"}, {"children", props}},
+               {{"name", "Intro"}, {"children", markers}}})}});
+    objects.push_back(
+        {{"name", "Sun"}, {"rotation", Vec(50, -30, 0)}, {"components", Json::array({{{"type", "Light"}}})}});
+    objects.push_back({{"name", "Spots"}, {"children", spots}});
+    objects.push_back({{"name", "Trucks"}, {"children", trucks}});
+    objects.push_back({{"name", "Rivals"}, {"children", rivals}});
+    objects.push_back(noMoney);
+    objects.push_back({{"name", "itemspot"}, {"tag", "itemspot"}});
+    objects.push_back({{"name", "unuseableRagdolls"}, {"tag", "unuseableRagdolls"}});
+    objects.push_back({{"name", "Pedestrians"}, {"components", Json::array({spawner})}, {"children", zones}});
+
+    Json scene = {{"name", name}, {"objects", objects}};
+    r.json = scene.dump(1);
+    r.ok = true;
+    return r;
+}
+
+void AddStageMapSource(engine::World& world) {
+    engine::World* w = &world;
+    world.AddSceneSource(
+        [w](const std::string& name, std::string& json, std::string& file, std::string& err) {
+            std::string text, kit, why;
+            std::string rel = "stages/" + name + ".map";
+            if (!w->ReadContentFile(rel, text, why)) return false; // not a stage map: somebody else's
+            if (!w->ReadContentFile("stages/kit.json", kit, why)) {
+                err = why;
+                return false;
+            }
+            file = w->contentDir().empty() ? rel : w->contentDir() + "/" + rel;
+            StageMapResult r = ExpandStageMap(name, text, kit, file);
+            if (!r.ok) {
+                err = r.error;
+                return false;
+            }
+            json = std::move(r.json);
+            return true;
+        });
+}
+
+} // namespace game

@@ -1,0 +1,74 @@
+#include "game/characters/character_stats.h"
+#include "game/flow/game_fixture.h"
+#include "game/flow/stage_map.h"
+#include "game/world/truck_script.h"
+
+using namespace gametest;
+
+class StageMaps : public GameTest {
+protected:
+    StageMaps() {
+        world.SetContentDir(std::string(HT_TEST_DIR) + "/game/stagemap/content");
+        AddStageMapSource(world);
+    }
+};
+
+TEST_F(StageMaps, AMapBecomesAStageWithItsRivalsTrucksAndSpots) {
+    ASSERT_TRUE(world.LoadSceneNow("Stage5")) << Errors();
+    GameObject* root = world.FindWithTag("Stage");
+    ASSERT_NE(root, nullptr);
+    auto* stage = root->GetComponent<Stage>();
+    EXPECT_EQ(stage->goalScore, 35);
+    EXPECT_EQ(stage->StageNum, 5);
+    ASSERT_EQ(stage->Ais.size(), 3u);
+    ASSERT_EQ(stage->trucks.size(), 4u);
+    EXPECT_EQ(stage->Ais[1]->gameObject().name, "Rival1");
+    EXPECT_EQ(stage->randomPrefAIs.size(), 4u);
+    EXPECT_EQ(stage->randomPrefAIs[3]->name, "Hunter");
+    EXPECT_EQ(stage->lowValues, (std::vector<PoolTag>{PoolTag::Item_Low_Donut, PoolTag::Item_Low_Pizza}));
+    for (auto& t : stage->trucks)
+        EXPECT_LT(t->transform().position().z, -28.0f);
+    EXPECT_EQ(stage->moneys.size(), 2u);
+    EXPECT_EQ(stage->LowItems.size(), 1u);
+    EXPECT_EQ(stage->MidItems.size(), 1u);
+    EXPECT_EQ(stage->HighItems.size(), 1u);
+    EXPECT_NE(world.FindWithTag("NoMoney"), nullptr);
+    EXPECT_NE(world.FindWithTag("itemspot"), nullptr);
+    EXPECT_NE(world.FindWithTag("unuseableRagdolls"), nullptr);
+    EXPECT_GE(stage->startCamPos.size(), 2u);
+    EXPECT_EQ(stage->startCamPos.size(), stage->startCamLook.size());
+    EXPECT_GT(world.Find("Stage5/Houses")->transform().childCount(), 20);
+}
+
+TEST_F(StageMaps, BrokenMapsSayWhereAndWhy) {
+    const std::string kit =
+        R"({"truck": "Truck", "rivals": {"Ai": "A", "Ai_Money": "B", "Ai_Tank": "C", "Ai_Tank2": "D"}})";
+    std::string town = "map\n#$lmhN#\n";
+    for (int i = 0; i < 14; ++i)
+        town += "#.....#\n";
+    struct Case {
+        std::string text;
+        std::string kit;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"goal many\n" + town + "#TTTT.#\n", kit, "f.map:1: goal: expected a score"},
+        {"rivals Ai Ai\n" + town + "#TTTT.#\n", kit, "f.map:1: rivals: expected three kinds"},
+        {"rivals Ai Boss Ai\n" + town + "#TTTT.#\n", kit, "\"Boss\" is not Ai"},
+        {"speed 3\n" + town + "#TTTT.#\n", kit, "f.map:1: unknown setting \"speed\""},
+        {town + "#TTT..#\n", kit, "exactly four truck bays"},
+        {town + "#TTTT?#\n", kit, "unknown cell '?'"},
+        {"map\n#TTTT$lmhN#\n", kit, "below z = -28"},
+        {"goal 3\n", kit, "f.map: no map"},
+        {town + "#TTTT.#\n", R"({"truck": "Truck"})", "no rival template for Ai"},
+        {town + "#TTTT.#\n", "not json", "kit.json: not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        StageMapResult r = ExpandStageMap("Stage9", c.text, c.kit, "f.map");
+        EXPECT_FALSE(r.ok) << c.expect;
+        EXPECT_NE(r.error.find(c.expect), std::string::npos) << "want: " << c.expect << "\ngot: " << r.error;
+    }
+    // A scene that is neither a file nor a map is still reported missing; a broken map names itself.
+    EXPECT_FALSE(world.LoadSceneNow("Stage77"));
+    EXPECT_NE(Errors().find("Stage77"), std::string::npos);
+}

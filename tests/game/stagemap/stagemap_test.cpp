@@ -3,6 +3,9 @@
 #include "game/flow/stage_map.h"
 #include "game/world/truck_script.h"
 
+#include <filesystem>
+#include <fstream>
+
 using namespace gametest;
 
 class StageMaps : public GameTest {
@@ -71,4 +74,22 @@ TEST_F(StageMaps, BrokenMapsSayWhereAndWhy) {
     // A scene that is neither a file nor a map is still reported missing; a broken map names itself.
     EXPECT_FALSE(world.LoadSceneNow("Stage77"));
     EXPECT_NE(Errors().find("Stage77"), std::string::npos);
+}
+
+TEST(AuthoredStages, EveryStageMapOfTheGameExpands) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(HT_CONTENT_DIR) / "stages";
+    std::ifstream kitFile(dir / "kit.json");
+    std::string kit((std::istreambuf_iterator<char>(kitFile)), std::istreambuf_iterator<char>());
+    int maps = 0;
+    for (int n = 1; n <= 17; ++n) {
+        fs::path p = dir / ("Stage" + std::to_string(n) + ".map");
+        std::ifstream in(p);
+        ASSERT_TRUE(in) << p;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        StageMapResult r = ExpandStageMap("Stage" + std::to_string(n), text, kit, p.string());
+        EXPECT_TRUE(r.ok) << r.error;
+        maps += r.ok;
+    }
+    EXPECT_EQ(maps, 17);
 }

@@ -341,7 +341,8 @@ GameObject* World::GetTemplate(const std::string& name) {
     }
     Json j = Json::parse(text, nullptr, false, true);
     if (j.is_discarded() || !j.is_object()) {
-        log_.Error(Cat("Template \"", name, "\" not loaded: ", where, ": not a JSON object"));
+        log_.Error(Cat("Template \"", name, "\" not loaded: ", where,
+                       j.is_discarded() ? ": not valid JSON" : ": not a JSON object"));
         return nullptr;
     }
     auto& building = buildingTemplates_;
@@ -377,6 +378,7 @@ const Asset* World::GetAsset(const std::string& name, const TypeInfo* expected) 
         };
         if (!ReadContentFile(rel, text, err)) return fail(err);
         Json j = Json::parse(text, nullptr, false, true);
+        if (j.is_discarded()) return fail(where + ": not valid JSON");
         // The record type is named by "record" (or by "type" when the record has no field of that name).
         const char* key = j.is_object() && j.contains("record") ? "record" : "type";
         if (j.is_discarded() || !j.is_object() || !j.contains(key) || !j[key].is_string())

@@ -28,6 +28,10 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
     world_->SetContentDir(engine::ResolveContentDir(opts, argv0, HT_CONTENT_DIR));
     world_->SetDataDir(engine::ResolveDataDir(opts));
     AddStageMapSource(*world_);
+    if (opts.headless) {
+        headless_ = std::make_unique<engine::ShellFacilities>(world_->log());
+        headless_->Attach(*world_);
+    }
     // Physics first: navigation then moves the agents at the start of each physics step.
     physics_ = std::make_unique<engine::PhysicsWorld>(*world_);
     navigation_ = std::make_unique<engine::Navigation>(*world_);
@@ -61,6 +65,7 @@ GameSession::~GameSession() {
     ads_.reset();
     navigation_.reset();
     physics_.reset();
+    headless_.reset();
     world_.reset();
 }
 

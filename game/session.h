@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/shell_facilities.h"
 #include "engine/platform/options.h"
 
 #include <memory>
@@ -30,6 +31,9 @@ private:
     std::unique_ptr<engine::PhysicsWorld> physics_;
     std::unique_ptr<engine::Navigation> navigation_;
     std::unique_ptr<engine::SimulatedAdSdk> ads_;
+    // Headless runs get the shell's facilities without a window: a phone-sized screen, the touch list
+    // (bots touch through it), the UI, and sound that keeps time but makes none.
+    std::unique_ptr<engine::ShellFacilities> headless_;
 };
 
 } // namespace game

@@ -110,7 +110,7 @@ const BadController kUnplayable[] = {
 
 // Files that do not even read as a controller.
 const BadController kUnreadable[] = {
-    {"bad_json", R"({"record": "AnimatorController", "states": [{"name": "A"})", "expected {\"record\""},
+    {"bad_json", R"({"record": "AnimatorController", "states": [{"name": "A"})", "not valid JSON"},
     {"misspelt_key", R"({"record": "AnimatorController", "states": [{"name": "A"}], "transitons": []})",
      "has no field \"transitons\""},
     {"wrong_value", R"({"record": "AnimatorController", "states": [{"name": "A", "speed": "fast"}]})",

@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!session.LoadFirstScene()) std::fprintf(stderr, "haultown: the first scene could not be loaded\n");
-    engine::RunSummary summary = engine::RunHeadless(session.world(), opts);
+    engine::RunSummary summary =
+        engine::RunHeadless(session.world(), opts, [&session] { return session.Done(); });
+    session.AddSummary(summary.extra);
     std::printf("%s\n", engine::SummaryJson(summary).c_str());
     return summary.errors > 0 && summary.frames == 0 ? 1 : 0;
 }

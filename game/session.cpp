@@ -3,6 +3,7 @@
 #include "engine/ads/ad_card.h"
 #include "engine/platform/headless.h"
 #include "game/ads/google_mobile_ad_test.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/stage_map.h"
 #include "game/register.h"
 
@@ -46,7 +47,28 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
     engine::SimulatedAdSdk* sdk = ads_.get();
     engine::World* w = world_.get();
     world_->AddSystem(engine::Phase::FrameStart, [sdk, w] { sdk->AdvanceGameTime(w->deltaTime()); });
+    if (opts.bot) {
+        // After the touch list is made for the frame: the bot's fingers count from the next one.
+        bot_ = std::make_unique<PlayerBot>(*world_);
+        PlayerBot* b = bot_.get();
+        world_->AddSystem(engine::Phase::FrameStart, [b] { b->Step(); });
+    }
     return true;
+}
+
+bool GameSession::Done() const {
+    return bot_ && opts_.stages && bot_->stagesEnded() >= *opts_.stages;
+}
+
+void GameSession::AddSummary(std::map<std::string, double>& figures) const {
+    if (bot_) {
+        figures["stages_ended"] = bot_->stagesEnded();
+        figures["stages_won"] = bot_->stagesWon();
+    }
+    if (GameManager* gm = GameManager::GM()) {
+        figures["next_stage"] = gm->lastOpenedStage;
+        figures["diamonds"] = gm->Diamond();
+    }
 }
 
 bool GameSession::LoadFirstScene() {
@@ -58,6 +80,7 @@ GameSession::~GameSession() {
     // The platform's thread may still raise events: forget the advertisements first, then stop it, and
     // only then the world whose log the events write to.
     GoogleMobileADTest::Reset();
+    bot_.reset();
     if (world_) {
         world_->SetService<engine::AdSdk>(nullptr);
         world_->SetService<engine::SimulatedAdSdk>(nullptr);

@@ -5,9 +5,11 @@
 #include "engine/core/world.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/shell_facilities.h"
 #include "engine/platform/options.h"
+#include "engine/platform/shell_facilities.h"
+#include "game/bot/player_bot.h"
 
+#include <map>
 #include <memory>
 
 namespace game {
@@ -18,6 +20,12 @@ public:
     bool Configure(const engine::RunOptions& opts, const char* argv0, std::string& err);
     engine::World& world() { return *world_; }
     engine::SimulatedAdSdk& ads() { return *ads_; }
+    // The bot playing the player's part (with --bot), or null.
+    PlayerBot* bot() { return bot_.get(); }
+    // Whether the run has done what the options asked (--stages N with the bot).
+    bool Done() const;
+    // Figures of the game for the run's summary line.
+    void AddSummary(std::map<std::string, double>& figures) const;
     // Loads the first scene (the boot scene unless the options name another).
     bool LoadFirstScene();
     ~GameSession();
@@ -34,6 +42,7 @@ private:
     // Headless runs get the shell's facilities without a window: a phone-sized screen, the touch list
     // (bots touch through it), the UI, and sound that keeps time but makes none.
     std::unique_ptr<engine::ShellFacilities> headless_;
+    std::unique_ptr<PlayerBot> bot_;
 };
 
 } // namespace game

@@ -49,7 +49,9 @@ RunSummary RunHeadless(World& world, const RunOptions& opts, const std::function
         long long n = static_cast<long long>(std::floor(*opts.seconds / opts.dt + 1e-6));
         maxFrames = maxFrames < 0 ? n : std::min(maxFrames, n);
     }
-    if (maxFrames < 0) maxFrames = static_cast<long long>(std::llround(10.0 / opts.dt)); // 10 s by default
+    // 10 s by default; a run that waits for stages to end may take up to an hour of game time.
+    if (maxFrames < 0)
+        maxFrames = static_cast<long long>(std::llround((opts.stages ? 3600.0 : 10.0) / opts.dt));
     double simulated = 0;
     for (long long f = 0; f < maxFrames; ++f) {
         world.Step(dt);
@@ -75,6 +77,8 @@ std::string SummaryJson(const RunSummary& s) {
     j["scenes"] = s.scenes;
     j["warnings"] = s.warnings;
     j["errors"] = s.errors;
+    for (auto& [k, v] : s.extra)
+        j[k] = v;
     return j.dump();
 }
 

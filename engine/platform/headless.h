@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/options.h"
 
+#include <map>
 #include <string>
 
 namespace engine {
@@ -15,6 +16,7 @@ struct RunSummary {
     std::vector<std::string> scenes;
     int warnings = 0;
     int errors = 0;
+    std::map<std::string, double> extra; // figures the game adds (printed after the others)
 };
 
 // The per-application data folder: the option's value, or the platform's preference folder.

@@ -1,0 +1,224 @@
+#include "game/bot/player_bot.h"
+
+#include "engine/input/screen.h"
+#include "engine/input/touch_input.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "game/characters/character_stats.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/stage.h"
+#include "game/ui/window_manager.h"
+#include "game/world/item_script.h"
+#include "game/world/spawn_object.h"
+#include "game/world/truck_script.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace game {
+
+namespace {
+constexpr int64_t kBotDevice = 7;
+
+engine::Vector2 BotScreenSize(const engine::World& w) {
+    if (auto* s = w.service<engine::Screen>())
+        return {static_cast<float>(s->width), static_cast<float>(s->height)};
+    return {1080, 1920};
+}
+
+const ItemInfo* HeldItem(engine::GameObject* spot) {
+    auto* so = spot ? spot->GetComponent<SpawnObject>() : nullptr;
+    if (!so || !so->myObject) return nullptr;
+    auto* item = so->myObject->GetComponentInChildren<ItemScript>();
+    return item ? item->info : nullptr;
+}
+} // namespace
+
+PlayerBot::PlayerBot(engine::World& world) : world_(world) {}
+
+engine::TouchInput* PlayerBot::touch() const {
+    return world_.service<engine::TouchInput>();
+}
+double PlayerBot::now() const {
+    return world_.time();
+}
+
+void PlayerBot::Step() {
+    GameManager* gm = GameManager::GM();
+    if (!gm || !touch()) return;
+    if (wait_ > 0) {
+        wait_--;
+        return;
+    }
+    const GameState state = gm->State();
+    if (state == GameState::End) {
+        Lift();
+        if (!inEnd_) {
+            inEnd_ = true;
+            stagesEnded_++;
+            CharacterStats* me = gm->player ? gm->player->GetComponent<CharacterStats>() : nullptr;
+            if (me && gm->winner.get() == me) stagesWon_++;
+        }
+        TapAButton(); // the result screen, once it is there
+        return;
+    }
+    inEnd_ = false;
+    WindowManager* wm = WindowManager::Instance();
+    if (state == GameState::Start && !GameManager::isStage && wm && wm->currentWindow() == Windows::Main) {
+        SwipeToPlay();
+        return;
+    }
+    if (state == GameState::Start) {
+        TapAButton(); // the tutorial's pages
+        return;
+    }
+    if (state == GameState::Play) {
+        CharacterStats* me = gm->player ? gm->player->GetComponent<CharacterStats>() : nullptr;
+        if (me) Play(*me);
+    }
+}
+
+void PlayerBot::Play(CharacterStats& me) {
+    Stage* stage = Stage::Instance();
+    if (!stage) return;
+    const engine::Vector3 pos = me.transform().position();
+    auto nearest = [&](const std::vector<engine::Ref<engine::GameObject>>& spots,
+                       auto ok) -> engine::GameObject* {
+        engine::GameObject* best = nullptr;
+        float bestD = std::numeric_limits<float>::max();
+        for (auto& s : spots) {
+            if (!s || !ok(s.get())) continue;
+            float d = engine::Vector3::Distance(pos, s->transform().position());
+            if (d < bestD) {
+                bestD = d;
+                best = s.get();
+            }
+        }
+        return best;
+    };
+    auto affordable = [&](engine::GameObject* s) {
+        const ItemInfo* i = HeldItem(s);
+        return i && i->price <= me.money;
+    };
+    engine::GameObject* goal = nullptr;
+    const bool heavy = me.itemStack >= 6;
+    engine::GameObject* shop = nullptr;
+    for (auto* list : {&stage->HighItems, &stage->MidItems, &stage->LowItems})
+        if (!shop) shop = nearest(*list, affordable);
+    if (me.itemStack > 0 && (heavy || !shop) && me.truck && me.truck->dokingSpot)
+        goal = me.truck->dokingSpot.get();
+    else if (shop)
+        goal = shop;
+    else if (me.itemStack == 0)
+        goal = nearest(stage->moneys, [](engine::GameObject* s) {
+            auto* so = s->GetComponent<SpawnObject>();
+            return so && so->myObject;
+        });
+    else if (me.truck && me.truck->dokingSpot)
+        goal = me.truck->dokingSpot.get();
+    if (!goal) {
+        Joystick({});
+        return;
+    }
+    engine::Vector3 d = goal->transform().position() - pos;
+    d.y = 0;
+    // Keep clear of carriers that would crush this stack.
+    for (auto& ai : stage->Ais) {
+        if (!ai || ai->itemStack <= me.itemStack || me.itemStack == 0) continue;
+        engine::Vector3 away = pos - ai->transform().position();
+        away.y = 0;
+        float dist = away.magnitude();
+        if (dist < 5.0f && dist > 1e-3f) d += away.normalized() * (12.0f / dist);
+    }
+    if (d.sqrMagnitude() < 0.04f) {
+        Joystick({});
+        return;
+    }
+    engine::Vector3 n = d.normalized();
+    Joystick({n.x, n.z});
+}
+
+void PlayerBot::Joystick(engine::Vector2 dir) {
+    engine::TouchInput* t = touch();
+    engine::Vector2 size = BotScreenSize(world_);
+    engine::Vector2 centre{size.x * 0.5f, size.y * 0.3f}; // the lower half, where a thumb rests
+    if (dir.sqrMagnitude() < 1e-6f) {
+        Lift();
+        return;
+    }
+    if (stickFinger_ < 0) {
+        stickFinger_ = nextFinger_++;
+        t->FingerDown(kBotDevice, stickFinger_, centre, now());
+    }
+    t->FingerMove(kBotDevice, stickFinger_, centre + dir.normalized() * (size.x * 0.12f), now());
+}
+
+void PlayerBot::Lift() {
+    if (stickFinger_ < 0) return;
+    engine::Vector2 size = BotScreenSize(world_);
+    touch()->FingerUp(kBotDevice, stickFinger_, {size.x * 0.5f, size.y * 0.3f}, now());
+    stickFinger_ = -1;
+}
+
+void PlayerBot::SwipeToPlay() {
+    engine::TouchInput* t = touch();
+    engine::Vector2 size = BotScreenSize(world_);
+    const float y = size.y * 0.45f;
+    if (swipeFinger_ < 0) {
+        swipeFinger_ = nextFinger_++;
+        swipeFrame_ = 0;
+        t->FingerDown(kBotDevice, swipeFinger_, {size.x * 0.2f, y}, now());
+        return;
+    }
+    swipeFrame_++;
+    float x = size.x * (0.2f + 0.1f * static_cast<float>(swipeFrame_));
+    if (swipeFrame_ < 6) {
+        t->FingerMove(kBotDevice, swipeFinger_, {x, y}, now());
+        return;
+    }
+    t->FingerUp(kBotDevice, swipeFinger_, {x, y}, now());
+    swipeFinger_ = -1;
+    wait_ = 30; // give the stage time to load before trying again
+}
+
+void PlayerBot::TapAButton() {
+    engine::TouchInput* t = touch();
+    if (tapFinger_ >= 0) { // the finger that went down last frame lifts: that is the tap
+        t->FingerUp(kBotDevice, tapFinger_, tapAt_, now());
+        tapFinger_ = -1;
+        wait_ = 20;
+        return;
+    }
+    // The buttons of the screens on show; those that go on to the next stage come first.
+    engine::Button* pick = nullptr;
+    int pickRank = -1;
+    for (engine::Button* b : world_.FindObjectsOfType<engine::Button>()) {
+        if (!b->IsInteractable()) continue;
+        int rank = 0;
+        for (auto& call : b->onClick) {
+            const std::string& m = call.method;
+            if (m == "StartScene" || m.find("Skip") != std::string::npos ||
+                m.find("Next") != std::string::npos || m.find("Close") != std::string::npos || m == "Open2")
+                rank = 3;
+            else if (m.find("Continue") != std::string::npos || m.find("Retry") != std::string::npos)
+                rank = std::max(rank, 2);
+            else if (m.find("Main") != std::string::npos)
+                rank = std::max(rank, 1);
+        }
+        if (rank > pickRank) {
+            pickRank = rank;
+            pick = b;
+        }
+    }
+    if (!pick) return;
+    auto* rect = pick->GetComponent<engine::RectTransform>();
+    if (!rect) return;
+    engine::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    engine::Vector2 c{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    tapFinger_ = nextFinger_++;
+    tapAt_ = c;
+    t->FingerDown(kBotDevice, tapFinger_, c, now());
+}
+
+} // namespace game

@@ -9,32 +9,43 @@
 #include "engine/ui/ui_types.h"
 #include "game/audio/sound_manager.h"
 #include "game/camera/camera_move.h"
+#include "game/camera/front_transparents.h"
+#include "game/camera/obstacle_script.h"
+#include "game/camera/props.h"
 #include "game/characters/ai_behaviour.h"
 #include "game/characters/animation_controller.h"
-#include "game/characters/roaming_ai_behaviour.h"
-#include "game/input/multi_touch.h"
-#include "game/world/box.h"
-#include "game/world/item_script.h"
-#include "game/world/spawn_object.h"
 #include "game/characters/character_stats.h"
 #include "game/characters/player_controller.h"
+#include "game/characters/roaming_ai_behaviour.h"
 #include "game/characters/unit_stats.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_object_pool.h"
 #include "game/flow/stage.h"
 #include "game/flow/start_game.h"
+#include "game/input/multi_touch.h"
+#include "game/input/test_script.h"
 #include "game/ui/fade_in_out.h"
 #include "game/ui/in_game_window.h"
+#include "game/ui/indicator_player.h"
 #include "game/ui/main_windows.h"
 #include "game/ui/parking_indicator.h"
+#include "game/ui/pop_up_button.h"
+#include "game/ui/prefab_image.h"
 #include "game/ui/result_windows.h"
+#include "game/ui/rotate_image.h"
+#include "game/ui/stage_reward.h"
 #include "game/ui/storage_button_group.h"
+#include "game/ui/swipe_hint.h"
+#include "game/ui/three_to_two_example.h"
 #include "game/ui/toggle_script.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/window_manager.h"
+#include "game/world/box.h"
 #include "game/world/item_info.h"
+#include "game/world/item_script.h"
 #include "game/world/lift_load.h"
 #include "game/world/money.h"
+#include "game/world/spawn_object.h"
 #include "game/world/truck_script.h"
 
 namespace game {
@@ -68,8 +79,15 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<SpawnObject>("SpawnObject");
     // Input.
     r.AddComponent<MultiTouch>("MultiTouch");
+    r.AddComponent<TestScript>("TestScript");
     // Camera.
     r.AddComponent<CameraMove>("CameraMove");
+    // See-through scenery and props.
+    r.AddComponent<FrontTransparents>("FrontTransparents");
+    r.AddComponent<ObstacleScript>("ObstacleScript");
+    r.AddComponent<DoorScript>("DoorScript");
+    r.AddComponent<ForAD>("ForAD");
+    r.AddComponent<Test>("Test");
     // Screens (base types first: derived ones take over their fields).
     r.AddComponent<GenericWindow>("GenericWindow");
     r.AddComponent<WindowManager>("WindowManager");
@@ -85,6 +103,13 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<DeafeatWindow>("DeafeatWindow");
     r.AddComponent<Wind2_rewardpopup>("Wind2_rewardpopup");
     r.AddComponent<ToggleScript>("ToggleScript");
+    r.AddComponent<PopUpButton>("PopUpButton");
+    r.AddComponent<RotateImage>("RotateImage");
+    r.AddComponent<SwipeHint>("SwipeHint");
+    r.AddComponent<StageReward>("StageReward");
+    r.AddComponent<PrefabImage>("PrefabImage");
+    r.AddComponent<Indicator_Player>("Indicator_Player");
+    r.AddComponent<ThreeToTwoExample>("ThreeToTwoExample");
     // Sound.
     r.AddComponent<SoundManager>("SoundManager");
 }

@@ -3,9 +3,12 @@
 #include "engine/ads/ad_card.h"
 #include "engine/platform/headless.h"
 #include "game/ads/google_mobile_ad_test.h"
+#include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/stage.h"
 #include "game/flow/stage_map.h"
 #include "game/register.h"
+#include "game/world/truck_script.h"
 
 #include <cstdlib>
 
@@ -68,6 +71,22 @@ void GameSession::AddSummary(std::map<std::string, double>& figures) const {
     if (GameManager* gm = GameManager::GM()) {
         figures["next_stage"] = gm->lastOpenedStage;
         figures["diamonds"] = gm->Diamond();
+        figures["game_state"] = static_cast<int>(gm->State());
+        if (gm->player)
+            if (auto* me = gm->player->GetComponent<CharacterStats>()) {
+                figures["player_money"] = me->money;
+                figures["player_stack"] = me->itemStack;
+            }
+        if (gm->curStageInfo)
+            for (size_t i = 0; i < gm->curStageInfo->Ais.size(); ++i)
+                if (auto& a = gm->curStageInfo->Ais[i]) {
+                    figures["rival" + std::to_string(i) + "_money"] = a->money;
+                    figures["rival" + std::to_string(i) + "_x"] = a->transform().position().x;
+                }
+        if (gm->curStageInfo)
+            for (size_t i = 0; i < gm->curStageInfo->trucks.size(); ++i)
+                if (auto& t = gm->curStageInfo->trucks[i])
+                    figures["truck" + std::to_string(i) + "_score"] = t->currentScore;
     }
 }
 

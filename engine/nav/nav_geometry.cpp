@@ -12,7 +12,7 @@ using Tri = std::array<int, 3>;
 // The point of the shape's core (its centre, or a capsule's axis segment) nearest p, in the shape's frame.
 btVector3 Core(const ShapeDesc& s, const btVector3& p) {
     btVector3 c(0, 0, 0);
-    if (s.kind == ShapeKind::Capsule) c[s.axis] = std::clamp(p[s.axis], -s.halfHeight, s.halfHeight);
+    if (s.kind == ColliderShape::Capsule) c[s.axis] = std::clamp(p[s.axis], -s.halfHeight, s.halfHeight);
     return c;
 }
 
@@ -50,8 +50,8 @@ void Box(const ShapeDesc& s, std::vector<btVector3>& pts, std::vector<Tri>& tris
 // Spheres and capsules: rings of latitude, the upper half raised and the lower lowered by halfHeight.
 void Round(const ShapeDesc& s, std::vector<btVector3>& pts, std::vector<Tri>& tris) {
     constexpr int kSegments = 12, kHalfRings = 3;
-    const int k = s.kind == ShapeKind::Capsule ? s.axis : 1;
-    const float hh = s.kind == ShapeKind::Capsule ? s.halfHeight : 0.0f;
+    const int k = s.kind == ColliderShape::Capsule ? s.axis : 1;
+    const float hh = s.kind == ColliderShape::Capsule ? s.halfHeight : 0.0f;
     const int a1 = (k + 1) % 3, a2 = (k + 2) % 3;
     int rings = 0;
     for (int half = 0; half < 2; ++half) {
@@ -84,7 +84,7 @@ void Round(const ShapeDesc& s, std::vector<btVector3>& pts, std::vector<Tri>& tr
 void AddShape(NavGeometry& g, const ShapeDesc& s, const btTransform& frame, bool obstacle) {
     std::vector<btVector3> pts;
     std::vector<Tri> tris;
-    if (s.kind == ShapeKind::Box)
+    if (s.kind == ColliderShape::Box)
         Box(s, pts, tris);
     else
         Round(s, pts, tris);

@@ -42,7 +42,7 @@ Rigidbody* Collider::attachedRigidbody() const {
 
 ShapeDesc BoxCollider::Describe(Vector3 scale) const {
     ShapeDesc s;
-    s.kind = ShapeKind::Box;
+    s.kind = ColliderShape::Box;
     s.center = Vector3::Scale(center, scale);
     s.halfExtents = Abs(Vector3::Scale(size, scale)) * 0.5f;
     return s;
@@ -51,7 +51,7 @@ ShapeDesc BoxCollider::Describe(Vector3 scale) const {
 ShapeDesc SphereCollider::Describe(Vector3 scale) const {
     Vector3 a = Abs(scale);
     ShapeDesc s;
-    s.kind = ShapeKind::Sphere;
+    s.kind = ColliderShape::Sphere;
     s.center = Vector3::Scale(center, scale);
     s.radius = std::fabs(radius) * std::max({a.x, a.y, a.z});
     return s;
@@ -64,7 +64,7 @@ ShapeDesc CapsuleCollider::Describe(Vector3 scale) const {
     const float across =
         axis == 0 ? std::max(a.y, a.z) : (axis == 1 ? std::max(a.x, a.z) : std::max(a.x, a.y));
     ShapeDesc s;
-    s.kind = ShapeKind::Capsule;
+    s.kind = ColliderShape::Capsule;
     s.center = Vector3::Scale(center, scale);
     s.axis = axis;
     s.radius = std::fabs(radius) * across;

@@ -568,6 +568,19 @@ void PhysicsWorld::Impl::RebuildActor(Actor* a) {
 }
 
 namespace {
+// A body whose colliders are all triggers (a thrown ragdoll's limbs) still turns: its trigger shapes
+// give it an inertia as if they were solid, each about its own centre, the mass shared equally.
+btVector3 TriggerInertia(const std::vector<ColliderRecord*>& triggers, float mass) {
+    btVector3 sum(0, 0, 0);
+    for (ColliderRecord* r : triggers) {
+        if (!r->btShape) continue;
+        btVector3 local(0, 0, 0);
+        r->btShape->calculateLocalInertia(mass / static_cast<float>(triggers.size()), local);
+        sum += local;
+    }
+    return sum;
+}
+
 // Inertia of a set of shapes about the centre of mass (diagonal part only), mass shared by volume.
 btVector3 CompoundInertia(const std::vector<ColliderRecord*>& parts, float mass) {
     float total = 0;
@@ -663,6 +676,8 @@ void PhysicsWorld::Impl::ApplyBodyState(Actor* a, bool force) {
             inertia = CompoundInertia(a->colliders, mass);
         else if (!a->colliders.empty())
             a->colliders[0]->btShape->calculateLocalInertia(mass, inertia);
+        else
+            inertia = TriggerInertia(a->triggers, mass);
         body->setMassProps(mass, inertia);
     }
     body->updateInertiaTensor();

@@ -37,14 +37,14 @@ bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float
 
 std::unique_ptr<btCollisionShape> MakeBulletShape(const ShapeDesc& s) {
     switch (s.kind) {
-    case ShapeKind::Box: {
+    case ColliderShape::Box: {
         btVector3 h(std::max(s.halfExtents.x, kMinSize), std::max(s.halfExtents.y, kMinSize),
                     std::max(s.halfExtents.z, kMinSize));
         return std::make_unique<btBoxShape>(h);
     }
-    case ShapeKind::Sphere:
+    case ColliderShape::Sphere:
         return std::make_unique<btSphereShape>(std::max(s.radius, kMinSize));
-    case ShapeKind::Capsule: {
+    case ColliderShape::Capsule: {
         float r = std::max(s.radius, kMinSize), h = 2.0f * std::max(s.halfHeight, 0.0f);
         if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
         if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
@@ -57,11 +57,11 @@ std::unique_ptr<btCollisionShape> MakeBulletShape(const ShapeDesc& s) {
 float ShapeVolume(const ShapeDesc& s) {
     constexpr float kSphere = 4.0f / 3.0f * kPi;
     switch (s.kind) {
-    case ShapeKind::Box:
+    case ColliderShape::Box:
         return 8.0f * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
-    case ShapeKind::Sphere:
+    case ColliderShape::Sphere:
         return kSphere * s.radius * s.radius * s.radius;
-    case ShapeKind::Capsule:
+    case ColliderShape::Capsule:
         return kSphere * s.radius * s.radius * s.radius + kPi * s.radius * s.radius * 2.0f * s.halfHeight;
     }
     return 0;
@@ -71,15 +71,15 @@ Bounds ShapeBounds(const ShapeDesc& s, const btTransform& frame) {
     const btMatrix3x3& m = frame.getBasis();
     btVector3 e;
     switch (s.kind) {
-    case ShapeKind::Box: {
+    case ColliderShape::Box: {
         btVector3 h(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z);
         e = m.absolute() * h;
         break;
     }
-    case ShapeKind::Sphere:
+    case ColliderShape::Sphere:
         e = btVector3(s.radius, s.radius, s.radius);
         break;
-    case ShapeKind::Capsule: {
+    case ColliderShape::Capsule: {
         btVector3 a = (m * AxisVector(s.axis)) * s.halfHeight;
         e = a.absolute() + btVector3(s.radius, s.radius, s.radius);
         break;
@@ -101,7 +101,7 @@ bool RayHitsShape(const ShapeDesc& s, const btTransform& frame, const btVector3&
     btVector3 n(0, 0, 0);
     float hit = 0;
     switch (s.kind) {
-    case ShapeKind::Box: {
+    case ColliderShape::Box: {
         const float h[3] = {s.halfExtents.x, s.halfExtents.y, s.halfExtents.z};
         if (std::fabs(o.x()) <= h[0] && std::fabs(o.y()) <= h[1] && std::fabs(o.z()) <= h[2]) return false;
         float tmin = 0, tmax = maxT;
@@ -132,13 +132,13 @@ bool RayHitsShape(const ShapeDesc& s, const btTransform& frame, const btVector3&
         n[enter] = enterSign;
         break;
     }
-    case ShapeKind::Sphere: {
+    case ColliderShape::Sphere: {
         if (o.length2() <= s.radius * s.radius) return false;
         if (!RaySphere(o, d, btVector3(0, 0, 0), s.radius, hit) || hit > maxT) return false;
         n = (o + d * hit).normalized();
         break;
     }
-    case ShapeKind::Capsule: {
+    case ColliderShape::Capsule: {
         const int k = s.axis;
         const float r = s.radius, hh = s.halfHeight;
         if ((o - ClosestOnSegment(o, k, hh)).length2() <= r * r) return false;
@@ -185,17 +185,17 @@ bool RayHitsShape(const ShapeDesc& s, const btTransform& frame, const btVector3&
 bool SphereTouchesShape(const ShapeDesc& s, const btTransform& frame, const btVector3& center, float radius) {
     btVector3 p = (center - frame.getOrigin()) * frame.getBasis();
     switch (s.kind) {
-    case ShapeKind::Box: {
+    case ColliderShape::Box: {
         btVector3 q(std::clamp(p.x(), -s.halfExtents.x, s.halfExtents.x),
                     std::clamp(p.y(), -s.halfExtents.y, s.halfExtents.y),
                     std::clamp(p.z(), -s.halfExtents.z, s.halfExtents.z));
         return (p - q).length2() <= radius * radius;
     }
-    case ShapeKind::Sphere: {
+    case ColliderShape::Sphere: {
         float r = radius + s.radius;
         return p.length2() <= r * r;
     }
-    case ShapeKind::Capsule: {
+    case ColliderShape::Capsule: {
         float r = radius + s.radius;
         return (p - ClosestOnSegment(p, s.axis, s.halfHeight)).length2() <= r * r;
     }

@@ -11,12 +11,12 @@ class btCollisionShape;
 
 namespace engine {
 
-enum class ShapeKind : uint8_t { Box, Sphere, Capsule };
+enum class ColliderShape : uint8_t { Box, Sphere, Capsule };
 
 // A collider's shape in world units (its object's scale applied). The shape's frame sits at the object's
 // origin moved by center, turned like the object.
 struct ShapeDesc {
-    ShapeKind kind = ShapeKind::Box;
+    ColliderShape kind = ColliderShape::Box;
     Vector3 center;       // offset from the object's origin, in the object's axes
     Vector3 halfExtents;  // box
     float radius = 0;     // sphere and capsule

@@ -139,6 +139,23 @@ void SpawnRoamingAI::Update() {
     if (auto* walker = o->GetComponent<RoamingAiBehaviour>()) walker->Init(isForMain, wayPoints);
 }
 
+void AiRagdoll::Awake() {
+    for (engine::Rigidbody* rb : gameObject().GetComponentsInChildren<engine::Rigidbody>(true))
+        rest.push_back({rb, rb->transform().localPosition(), rb->transform().localRotation()});
+}
+
+void AiRagdoll::OnEnable() {
+    timer = 0;
+    // A ragdoll back from the pool lies where its last throw left its limbs: assemble it again.
+    for (LimbPose& limb : rest) {
+        if (!limb.body) continue;
+        limb.body->transform().SetLocalPosition(limb.position);
+        limb.body->transform().SetLocalRotation(limb.rotation);
+        limb.body->SetVelocity({});
+        limb.body->SetAngularVelocity({});
+    }
+}
+
 void AiRagdoll::Update() {
     timer += world().deltaTime();
     if (timer > disapearTime)

@@ -54,13 +54,21 @@ class AiRagdoll : public engine::Component {
 public:
     engine::Ref<engine::Rigidbody> spine;
 
-    void OnEnable() override { timer = 0; }
+    // Remembers the limbs' pose as built, and puts them back in it each time the pool hands it out.
+    void Awake() override;
+    void OnEnable() override;
     void Update() override;
     static void Reflect(engine::TypeBuilder<AiRagdoll>& t);
 
 private:
     float timer = 0;
     float disapearTime = 3;
+    struct LimbPose {
+        engine::Ref<engine::Rigidbody> body;
+        engine::Vector3 position;
+        engine::Quaternion rotation;
+    };
+    std::vector<LimbPose> rest;
 };
 
 } // namespace game

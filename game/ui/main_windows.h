@@ -1,25 +1,46 @@
 #pragma once
-// The window between stages: diamonds, swipe to play, the storage buttons and the settings toggles.
+// The window between stages: diamonds, swipe right to play, the storage buttons and the settings toggles.
 #include "game/ui/generic_window.h"
 #include "game/ui/open_window_button.h"
 
+namespace engine {
+class Text;
+}
+
 namespace game {
+
+class MultiTouch;
 
 class MainWindows : public GenericWindow {
 public:
+    engine::Ref<MultiTouch> mt; // none: the one on the main camera
+    engine::Ref<engine::Text> diamondTxt;
     engine::Ref<OpenWindowButton> characterSkin;
     engine::Ref<OpenWindowButton> carSkin;
 
-    void Init(bool isNewSkin, bool isNewCarSkin) {
-        if (characterSkin) characterSkin->HaveNewItem(isNewSkin);
-        if (carSkin) carSkin->HaveNewItem(isNewCarSkin);
-    }
+    // The storage buttons' badges, from the save file.
+    void Init(bool isNewSkin, bool isNewCarSkin);
+    void Open() override;
+    // While shown: a swipe to the right starts the current stage.
+    void Update() override;
 
-    static void Reflect(engine::TypeBuilder<MainWindows>& t) {
-        t.Base<GenericWindow>()
-            .Field("characterSkin", &MainWindows::characterSkin)
-            .Field("carSkin", &MainWindows::carSkin);
-    }
+    void OpenSkinStorage();
+    void OpenCarSkinStorage();
+    void SetMute(bool isMute);
+    void SetVibrate(bool noVibrate); // true: vibration off
+
+    // Bindable, and do nothing: the main screen has no stage choice.
+    void BackStage() {}
+    void NextStage() {}
+    void BackFiveStage() {}
+    void NextFiveStage() {}
+    void DetermineButtonOnOff() {}
+    void MakeText() {}
+
+    static void Reflect(engine::TypeBuilder<MainWindows>& t);
+
+private:
+    bool lookedUpTouch_ = false;
 };
 
 } // namespace game

@@ -1,6 +1,11 @@
 #pragma once
-// A skin storage: which skins are opened and bought, and which one is worn.
+// A skin storage: which skins are opened and bought, and which one is worn. The window shows the
+// diamond balance and goes back to the main screen; its slots come with the skins themselves.
 #include "game/ui/generic_window.h"
+
+namespace engine {
+class Text;
+}
 
 namespace game {
 
@@ -10,6 +15,7 @@ public:
     int openMask = 0;                                   // bit i: slot i opened
     int buyMask = 0;                                    // bit i: slot i opened and bought
     std::vector<engine::Ref<engine::GameObject>> skins; // the slots' skin templates
+    engine::Ref<engine::Text> diamondTxt;
 
     void Init(int open, int buy, int selected) {
         openMask = open;
@@ -22,9 +28,11 @@ public:
         return skins[static_cast<size_t>(curSelectedButton)].get();
     }
 
-    static void Reflect(engine::TypeBuilder<StorageButtonGroup>& t) {
-        t.Base<GenericWindow>().Field("skins", &StorageButtonGroup::skins);
-    }
+    void Open() override;
+    // The back button: to the main screen, and the choice is saved.
+    void Back();
+
+    static void Reflect(engine::TypeBuilder<StorageButtonGroup>& t);
 };
 
 } // namespace game

@@ -80,7 +80,8 @@ TEST_F(Encounters, HeavierStackWinsTable) {
         Unit b = MakeUnit("B", c.kindB, c.stackB, {0, 0, 2});
         a.stats->isStuned = c.stunA;
         b.stats->isStuned = c.stunB;
-        int shakes = cam->shakes, vibrations = sound->vibrations;
+        cam->isCameraShake = false;
+        int vibrations = sound->vibrations;
 
         gm->DecideTrayCollision(*a.tray, *b.tray);
 
@@ -95,7 +96,7 @@ TEST_F(Encounters, HeavierStackWinsTable) {
             EXPECT_TRUE(Logged(c.line)) << c.line;
         }
         bool playerInvolved = c.kindA->type == UnitType::Player || c.kindB->type == UnitType::Player;
-        EXPECT_EQ(cam->shakes - shakes, c.loser && playerInvolved ? 1 : 0);
+        EXPECT_EQ(cam->isCameraShake, c.loser && playerInvolved);
         EXPECT_EQ(sound->vibrations - vibrations, c.loser && playerInvolved ? 1 : 0);
         // Only a tank that wins becomes a crusher.
         auto* tankB = b.stats->GetComponent<AiBehaviour>();
@@ -106,9 +107,9 @@ TEST_F(Encounters, HeavierStackWinsTable) {
         world.Destroy(&b.stats->gameObject());
         world.FlushDestroyed();
     }
-    EXPECT_FLOAT_EQ(cam->shakePower, 1.5f);
-    EXPECT_FLOAT_EQ(cam->shakeDuration, 0.4f);
-    EXPECT_FLOAT_EQ(cam->shakeCooldown, 0.2f);
+    EXPECT_FLOAT_EQ(cam->shakeInfo.power, 1.5f);
+    EXPECT_FLOAT_EQ(cam->shakeInfo.time, 0.4f);
+    EXPECT_FLOAT_EQ(cam->shakeInfo.cool, 0.2f);
 }
 
 TEST_F(Encounters, MoneyAnyTimeItemsOnlyInPlayAndWhenAffordable) {
@@ -159,7 +160,7 @@ TEST_F(Encounters, TheFirstTruckAtTheGoalWinsOnce) {
     EXPECT_EQ(gm->additionalReward, 100);
     EXPECT_EQ(gm->State(), GameState::End);
     EXPECT_EQ(gm->winner.get(), a.stats);
-    EXPECT_EQ(cam->endingFor, a.stats);
+    EXPECT_EQ(cam->winner.get(), &a.stats->gameObject());
     tb->currentScore = 80; // the second truck changes nothing
     EXPECT_FALSE(gm->IsEnd(*b.stats));
     EXPECT_EQ(gm->winner.get(), a.stats);

@@ -115,7 +115,7 @@ TEST_F(Flow, MainScreenToStageToEndToTheResultScreen) {
     EXPECT_EQ(world.Find("Canvas/InGame/Parking")->GetComponent<ParkingIndicator>()->playerTruck.get(),
               &stage->trucks[0]->gameObject());
     auto* cam = world.FindObjectOfType<CameraMove>();
-    EXPECT_EQ(cam->inits, 1);
+    EXPECT_EQ(cam->curStageInfo.get(), stage); // the camera took the stage's intro
 
     // The intro ends: the first stage shows the tutorial before play.
     m->CheckTutorialAndPlay();

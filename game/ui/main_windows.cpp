@@ -1,0 +1,76 @@
+#include "game/ui/main_windows.h"
+
+#include "engine/core/world.h"
+#include "engine/ui/graphic.h"
+#include "game/audio/sound_manager.h"
+#include "game/flow/game_manager.h"
+#include "game/input/multi_touch.h"
+#include "game/ui/window_manager.h"
+
+namespace game {
+
+void MainWindows::Reflect(engine::TypeBuilder<MainWindows>& t) {
+    t.Base<GenericWindow>()
+        .Field("mt", &MainWindows::mt)
+        .Field("diamondTxt", &MainWindows::diamondTxt)
+        .Field("characterSkin", &MainWindows::characterSkin)
+        .Field("carSkin", &MainWindows::carSkin)
+        .Method("OpenSkinStorage", &MainWindows::OpenSkinStorage)
+        .Method("OpenCarSkinStorage", &MainWindows::OpenCarSkinStorage)
+        .Method("SetMute", &MainWindows::SetMute)
+        .Method("SetVibrate", &MainWindows::SetVibrate)
+        .Method("BackStage", &MainWindows::BackStage)
+        .Method("NextStage", &MainWindows::NextStage)
+        .Method("BackFiveStage", &MainWindows::BackFiveStage)
+        .Method("NextFiveStage", &MainWindows::NextFiveStage)
+        .Method("DetermineButtonOnOff", &MainWindows::DetermineButtonOnOff)
+        .Method("MakeText", &MainWindows::MakeText);
+}
+
+void MainWindows::Init(bool isNewSkin, bool isNewCarSkin) {
+    if (characterSkin) characterSkin->HaveNewItem(isNewSkin);
+    if (carSkin) carSkin->HaveNewItem(isNewCarSkin);
+}
+
+void MainWindows::Open() {
+    GenericWindow::Open();
+    if (GameManager* gm = GameManager::GM(); gm && diamondTxt)
+        diamondTxt->SetText(std::to_string(gm->Diamond()));
+}
+
+void MainWindows::Update() {
+    if (!mt && !lookedUpTouch_) {
+        mt = world().FindObjectOfType<MultiTouch>();
+        lookedUpTouch_ = true;
+        if (!mt)
+            world().log().Warning("MainWindows: no MultiTouch in the scene, so no swipe can start a stage");
+    }
+    if (!mt || !(mt->Swipe().x > 0)) return;
+    if (GameManager* gm = GameManager::GM()) gm->StartScene();
+}
+
+namespace {
+void OpenStorage(OpenWindowButton* button, Windows id) {
+    if (button && button->haveNewItem) button->HaveNewItem(false);
+    if (WindowManager* wm = WindowManager::Instance()) wm->Open(id);
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlayButtonClick();
+}
+} // namespace
+
+void MainWindows::OpenSkinStorage() {
+    OpenStorage(characterSkin.get(), Windows::SkinStorage);
+}
+
+void MainWindows::OpenCarSkinStorage() {
+    OpenStorage(carSkin.get(), Windows::CarSkinStorage);
+}
+
+void MainWindows::SetMute(bool isMute) {
+    if (SoundManager* sm = SoundManager::Instance()) sm->SetMute(isMute);
+}
+
+void MainWindows::SetVibrate(bool noVibrate) {
+    if (SoundManager* sm = SoundManager::Instance()) sm->SetVibrate(noVibrate);
+}
+
+} // namespace game

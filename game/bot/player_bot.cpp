@@ -2,6 +2,7 @@
 
 #include "engine/input/screen.h"
 #include "engine/input/touch_input.h"
+#include "engine/nav/navigation.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "game/characters/character_stats.h"
@@ -120,7 +121,18 @@ void PlayerBot::Play(CharacterStats& me) {
         Joystick({});
         return;
     }
-    engine::Vector3 d = goal->transform().position() - pos;
+    // Walk the navigation mesh's path, not the straight line through the houses.
+    engine::Vector3 target = goal->transform().position();
+    if (auto* nav = world_.service<engine::Navigation>()) {
+        std::vector<engine::Vector3> corners;
+        if (nav->CalculatePath(pos, target, corners))
+            for (const engine::Vector3& c : corners)
+                if (engine::Vector3::Distance({c.x, pos.y, c.z}, pos) > 0.6f) {
+                    target = c;
+                    break;
+                }
+    }
+    engine::Vector3 d = target - pos;
     d.y = 0;
     // Keep clear of carriers that would crush this stack.
     for (auto& ai : stage->Ais) {
@@ -146,9 +158,10 @@ void PlayerBot::Joystick(engine::Vector2 dir) {
         Lift();
         return;
     }
-    if (stickFinger_ < 0) {
+    if (stickFinger_ < 0) { // the finger lands this frame and pulls from the next one
         stickFinger_ = nextFinger_++;
         t->FingerDown(kBotDevice, stickFinger_, centre, now());
+        return;
     }
     t->FingerMove(kBotDevice, stickFinger_, centre + dir.normalized() * (size.x * 0.12f), now());
 }

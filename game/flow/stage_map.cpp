@@ -244,7 +244,9 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
     Json trucks = Json::array(), truckRefs = Json::array();
     for (size_t i = 0; i < bays.size(); ++i) {
         std::string n = "Truck" + std::to_string(i);
-        trucks.push_back({{"template", truck}, {"name", n}, {"position", bays[i]}});
+        // Trucks stand with their tail to the south wall: the docking bay opens towards the town.
+        trucks.push_back(
+            {{"template", truck}, {"name", n}, {"position", bays[i]}, {"rotation", Vec(0, 180, 0)}});
         truckRefs.push_back(Json{{"ref", "Trucks/" + n}, {"component", "TruckScript"}});
     }
     Json rivals = Json::array(), aiRefs = Json::array();

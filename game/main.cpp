@@ -61,6 +61,13 @@ int main(int argc, char** argv) {
     engine::RunSummary summary =
         engine::RunHeadless(session.world(), opts, [&session] { return session.Done(); });
     session.AddSummary(summary.extra);
+    // A bot run tells each stage on a line of its own, before the summary.
+    if (game::PlayerBot* bot = session.bot())
+        for (const game::BotStageRecord& r : bot->records())
+            std::printf("{\"stage\":%d,\"winner\":\"%s\",\"player_won\":%s,\"seconds\":%.4f,\"delivered\":%d,"
+                        "\"diamonds\":%d}\n",
+                        r.stage, r.winner.c_str(), r.playerWon ? "true" : "false", r.seconds, r.delivered,
+                        r.diamonds);
     std::printf("%s\n", engine::SummaryJson(summary).c_str());
     return summary.errors > 0 && summary.frames == 0 ? 1 : 0;
 }

@@ -52,13 +52,29 @@ void PlayerBot::Step() {
         return;
     }
     const GameState state = gm->State();
+    // A stage's result is settled once the next screen's manager has read the save.
+    if (!records_.empty() && records_.back().diamonds < 0 && state != GameState::End &&
+        gm->State() != GameState::Idle)
+        records_.back().diamonds = gm->Diamond();
+    if (state == GameState::Play && !inPlay_) {
+        inPlay_ = true;
+        playStart_ = now();
+    }
     if (state == GameState::End) {
         Lift();
         if (!inEnd_) {
             inEnd_ = true;
+            inPlay_ = false;
             stagesEnded_++;
             CharacterStats* me = gm->player ? gm->player->GetComponent<CharacterStats>() : nullptr;
-            if (me && gm->winner.get() == me) stagesWon_++;
+            BotStageRecord r;
+            r.stage = gm->lastOpenedStage; // the stage just played (it advances when the win screen opens)
+            r.winner = gm->winner ? gm->winner->gameObject().name : "";
+            r.playerWon = me && gm->winner.get() == me;
+            r.seconds = now() - playStart_;
+            r.delivered = me && me->truck ? me->truck->currentScore : 0;
+            records_.push_back(r);
+            if (r.playerWon) stagesWon_++;
         }
         TapAButton(); // the result screen, once it is there
         return;

@@ -5,6 +5,9 @@
 // crushed, keep clear of heavier carriers.
 #include "engine/core/vector.h"
 
+#include <string>
+#include <vector>
+
 namespace engine {
 class World;
 class TouchInput;
@@ -14,12 +17,23 @@ namespace game {
 
 class CharacterStats;
 
+// What happened in one stage of a bot run.
+struct BotStageRecord {
+    int stage = 0;
+    std::string winner; // the winning character's object name
+    bool playerWon = false;
+    double seconds = 0; // of game time, from the start of play to the end
+    int delivered = 0;  // the player's truck's score
+    int diamonds = -1;  // the balance once the result is settled (-1: the run ended first)
+};
+
 class PlayerBot {
 public:
     explicit PlayerBot(engine::World& world);
     // One frame of the bot: it reads the game and sends this frame's finger events.
     void Step();
     int stagesEnded() const { return stagesEnded_; }
+    const std::vector<BotStageRecord>& records() const { return records_; }
     int stagesWon() const { return stagesWon_; }
 
 private:
@@ -40,6 +54,9 @@ private:
     engine::Vector2 tapAt_;
     int wait_ = 0;
     bool inEnd_ = false;
+    bool inPlay_ = false;
+    double playStart_ = 0;
+    std::vector<BotStageRecord> records_;
     int stagesEnded_ = 0;
     int stagesWon_ = 0;
 };

@@ -78,12 +78,6 @@ void GameSession::AddSummary(std::map<std::string, double>& figures) const {
                 figures["player_stack"] = me->itemStack;
             }
         if (gm->curStageInfo)
-            for (size_t i = 0; i < gm->curStageInfo->Ais.size(); ++i)
-                if (auto& a = gm->curStageInfo->Ais[i]) {
-                    figures["rival" + std::to_string(i) + "_money"] = a->money;
-                    figures["rival" + std::to_string(i) + "_x"] = a->transform().position().x;
-                }
-        if (gm->curStageInfo)
             for (size_t i = 0; i < gm->curStageInfo->trucks.size(); ++i)
                 if (auto& t = gm->curStageInfo->trucks[i])
                     figures["truck" + std::to_string(i) + "_score"] = t->currentScore;

@@ -469,13 +469,19 @@ void World::CopyComponents(const GameObject& original, CopyMap& map) {
         if (!ch->owner_->destroying_) CopyComponents(*ch->owner_, map);
 }
 
-GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+GameObject* World::CopyUnder(const GameObject& original, Transform* parent) {
+    // The copy is placed before it wakes, so that its components see where it stands.
     CopyMap map(registry_);
     Scene* scene = parent ? parent->owner_->scene_ : EnsureActiveScene();
     GameObject* o = CopyTree(original, scene, parent, map);
     CopyComponents(original, map);
     if (!parent) scene->roots.push_back(o);
     o->name = original.name + "(Clone)";
+    return o;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    GameObject* o = CopyUnder(original, parent);
     if (worldPositionStays) {
         o->transform_.SetPosition(original.transform_.position());
         o->transform_.SetRotation(original.transform_.rotation());
@@ -486,12 +492,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent, bo
 
 GameObject* World::Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
                                Transform* parent) {
-    CopyMap map(registry_);
-    Scene* scene = parent ? parent->owner_->scene_ : EnsureActiveScene();
-    GameObject* o = CopyTree(original, scene, parent, map);
-    CopyComponents(original, map);
-    if (!parent) scene->roots.push_back(o);
-    o->name = original.name + "(Clone)";
+    GameObject* o = CopyUnder(original, parent);
     o->transform_.SetPosition(position);
     o->transform_.SetRotation(rotation);
     RefreshActive(o);

@@ -178,6 +178,7 @@ private:
     void UnloadScene(Scene* s);
     void RemoveScene(Scene* s);
     GameObject* CopyTree(const GameObject& original, Scene* scene, Transform* parent, CopyMap& map);
+    GameObject* CopyUnder(const GameObject& original, Transform* parent);
     void CopyComponents(const GameObject& original, CopyMap& map);
     bool CommitStagedScene(std::unique_ptr<Scene> staged, LoadSceneMode mode);
     void RunSystems(Phase p);

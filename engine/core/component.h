@@ -5,6 +5,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace engine {
 
 class Collider;
@@ -60,6 +63,36 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
+    // The every-frame steps a component's type has of its own (the frame loop passes over the rest).
+    enum FrameSteps : uint8_t { kNoSteps = 0, kUpdates = 1, kLateUpdates = 2, kAllSteps = 3 };
+    using Plain = void (Component::*)();
+    template <class T>
+    static constexpr uint8_t FrameStepsOf() {
+        // A step counts as the base's only when its name plainly names the base's (a step a type
+        // hides behind an overload or makes private counts as its own).
+        constexpr bool plainUpdate = requires {
+            requires std::is_same_v<decltype(&T::Update), Plain>;
+        };
+        constexpr bool plainStart = requires {
+            requires std::is_same_v<decltype(&T::Start), Plain>;
+        };
+        constexpr bool plainLate = requires {
+            requires std::is_same_v<decltype(&T::LateUpdate), Plain>;
+        };
+        uint8_t s = kNoSteps;
+        if (!plainUpdate || !plainStart || !plainLate)
+            s |= kUpdates; // Start runs from the update pass, and late updates wait for it
+        if (!plainLate) s |= kLateUpdates;
+        return s;
+    }
+    // A new component of type T, knowing its steps.
+    template <class T>
+    static T* Make() {
+        T* c = new T();
+        c->steps_ = FrameStepsOf<T>();
+        return c;
+    }
+
 private:
     friend class World;
     friend class GameObject;
@@ -73,12 +106,14 @@ private:
     bool enabledCalled_ = false;
     bool destroying_ = false;
     size_t worldIndex_ = SIZE_MAX;
+    uint8_t steps_ = kAllSteps; // a component made some other way gets every step
+    size_t updateIndex_ = SIZE_MAX, lateIndex_ = SIZE_MAX;
 };
 
 // Component look-ups, defined here because they need the complete Component type.
 template <class T>
 T* GameObject::AddComponent() {
-    return static_cast<T*>(AddComponent(std::make_unique<T>()));
+    return static_cast<T*>(AddComponent(std::unique_ptr<Component>(Component::Make<T>())));
 }
 
 template <class T>

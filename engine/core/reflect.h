@@ -219,7 +219,7 @@ public:
     TypeInfo& AddComponent(const std::string& name) {
         static_assert(std::is_base_of_v<Component, T>);
         TypeInfo& info = Add<T>(name, TypeKind::Component);
-        info.createComponent = [] { return static_cast<Component*>(new T()); };
+        info.createComponent = [] { return static_cast<Component*>(T::template Make<T>()); };
         return info;
     }
     template <class T>

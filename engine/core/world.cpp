@@ -22,6 +22,8 @@ World::~World() {
     }
     objects_.clear();
     components_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
 }
 
 void World::SetContentDir(std::string dir) {
@@ -88,9 +90,9 @@ void World::Step(float dt) {
     RunSystems(Phase::FrameStart);
 
     // Every-frame steps of the components that exist now; those added meanwhile start next frame.
-    size_t n = components_.size();
-    for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    size_t n = updaters_.size();
+    for (size_t i = 0; i < n && i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
         if (!c->enabled_ || c->destroying_ || !c->go_->activeInHierarchy_) continue;
         if (!c->started_) {
             c->started_ = true;
@@ -103,9 +105,9 @@ void World::Step(float dt) {
     routines_.ResumeDue();
     RunSystems(Phase::AfterRoutines);
 
-    n = components_.size();
-    for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    n = lateUpdaters_.size();
+    for (size_t i = 0; i < n && i < lateUpdaters_.size(); ++i) {
+        Component* c = lateUpdaters_[i];
         if (c->started_ && c->enabled_ && !c->destroying_ && c->go_->activeInHierarchy_) c->LateUpdate();
     }
     RunSystems(Phase::AfterLateUpdate);
@@ -142,6 +144,32 @@ void World::RegisterComponent(Component* c) {
     c->instanceId_ = nextInstanceId_++;
     c->worldIndex_ = components_.size();
     components_.push_back(c);
+    if (c->steps_ & Component::kUpdates) {
+        c->updateIndex_ = updaters_.size();
+        updaters_.push_back(c);
+    }
+    if (c->steps_ & Component::kLateUpdates) {
+        c->lateIndex_ = lateUpdaters_.size();
+        lateUpdaters_.push_back(c);
+    }
+}
+
+namespace {
+// Takes c out of one of the world's lists by moving the last entry into its place.
+void SwapOut(std::vector<Component*>& list, Component* c, size_t Component::*index) {
+    if (c->*index == SIZE_MAX) return;
+    Component* last = list.back();
+    list[c->*index] = last;
+    last->*index = c->*index;
+    list.pop_back();
+    c->*index = SIZE_MAX;
+}
+} // namespace
+
+void World::UnregisterComponent(Component* c) {
+    SwapOut(components_, c, &Component::worldIndex_);
+    SwapOut(updaters_, c, &Component::updateIndex_);
+    SwapOut(lateUpdaters_, c, &Component::lateIndex_);
 }
 
 Scene* World::NewScene(std::string name) {
@@ -350,12 +378,7 @@ void World::DestroyComponentNow(Component* c) {
     routines_.StopAll(c);
     if (c->awoken_) c->OnDestroy();
     GameObject* o = c->go_;
-    if (c->worldIndex_ != SIZE_MAX) {
-        Component* last = components_.back();
-        components_[c->worldIndex_] = last;
-        last->worldIndex_ = c->worldIndex_;
-        components_.pop_back();
-    }
+    UnregisterComponent(c);
     c->Kill();
     auto& list = o->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
@@ -399,13 +422,7 @@ void World::FreeTree(GameObject* o) {
         FreeTree(ch->owner_);
     o->transform_.children_.clear();
     for (auto& c : o->components_) {
-        if (c->worldIndex_ != SIZE_MAX) {
-            Component* last = components_.back();
-            components_[c->worldIndex_] = last;
-            last->worldIndex_ = c->worldIndex_;
-            components_.pop_back();
-            c->worldIndex_ = SIZE_MAX;
-        }
+        UnregisterComponent(c.get());
         c->Kill();
     }
     o->components_.clear();

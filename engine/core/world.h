@@ -158,6 +158,7 @@ private:
 
     void RegisterObject(GameObject* o);
     void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
     void AttachToScene(GameObject* o, Scene* s);
     void DetachFromScene(GameObject* o);
     void SetSceneRecursive(GameObject* o, Scene* s);
@@ -205,6 +206,9 @@ private:
 
     std::vector<GameObject*> objects_;
     std::vector<Component*> components_;
+    // The components whose types have an update step (or a start) and a late update step, in the
+    // order the frame loop calls them.
+    std::vector<Component*> updaters_, lateUpdaters_;
     std::vector<std::unique_ptr<Scene>> scenes_; // loaded ones in load order, then the special ones
     Scene* activeScene_ = nullptr;
     Scene* persistentScene_ = nullptr;

@@ -20,6 +20,10 @@ namespace game {
 
 namespace {
 constexpr int64_t kBotDevice = 7;
+// The money the bot gathers before it goes shopping (less when less wins the stage).
+constexpr int kSaveUp = 60;
+// Seconds after which the bot gives up walking to one spot.
+constexpr double kGiveUpAfter = 15;
 
 engine::Vector2 BotScreenSize(const engine::World& w) {
     if (auto* s = w.service<engine::Screen>())
@@ -54,8 +58,10 @@ void PlayerBot::Step() {
     const GameState state = gm->State();
     // A stage's result is settled once the next screen's manager has read the save.
     if (!records_.empty() && records_.back().diamonds < 0 && state != GameState::End &&
-        gm->State() != GameState::Idle)
+        gm->State() != GameState::Idle) {
         records_.back().diamonds = gm->Diamond();
+        if (onRecordSettled_) onRecordSettled_(records_.back());
+    }
     if (state == GameState::Play && !inPlay_) {
         inPlay_ = true;
         playStart_ = now();
@@ -104,7 +110,7 @@ void PlayerBot::Play(CharacterStats& me) {
         engine::GameObject* best = nullptr;
         float bestD = std::numeric_limits<float>::max();
         for (auto& s : spots) {
-            if (!s || !ok(s.get())) continue;
+            if (!s || !ok(s.get()) || (s.get() == skip_.get() && now() < skipUntil_)) continue;
             float d = engine::Vector3::Distance(pos, s->transform().position());
             if (d < bestD) {
                 bestD = d;
@@ -117,22 +123,44 @@ void PlayerBot::Play(CharacterStats& me) {
         const ItemInfo* i = HeldItem(s);
         return i && i->price <= me.money;
     };
+    auto hasMoney = [](engine::GameObject* s) {
+        auto* so = s->GetComponent<SpawnObject>();
+        return so && so->myObject;
+    };
     engine::GameObject* goal = nullptr;
+    engine::GameObject* bills = nearest(stage->moneys, hasMoney);
+    engine::GameObject* dock = me.truck && me.truck->dokingSpot ? me.truck->dokingSpot.get() : nullptr;
+    // A plausible player saves up before shopping (money is refused while carrying), buys until the
+    // money is gone, and delivers a full load, a load that wins, or before the stack gets too tall.
+    const int needed = stage->goalScore - (me.truck ? me.truck->currentScore : 0) - me.score;
+    const int saveUp = std::clamp(needed, 10, kSaveUp);
     const bool heavy = me.itemStack >= 6;
     engine::GameObject* shop = nullptr;
     for (auto* list : {&stage->HighItems, &stage->MidItems, &stage->LowItems})
         if (!shop) shop = nearest(*list, affordable);
-    if (me.itemStack > 0 && (heavy || !shop) && me.truck && me.truck->dokingSpot)
-        goal = me.truck->dokingSpot.get();
-    else if (shop)
+    // A heavier carrier close by: take the load home rather than dance round it.
+    bool threatened = false;
+    for (auto& ai : stage->Ais)
+        if (ai && me.itemStack > 0 && ai->itemStack > me.itemStack &&
+            engine::Vector3::Distance(pos, ai->transform().position()) < 6.0f)
+            threatened = true;
+    if (me.itemStack > 0 && (heavy || !shop || needed <= 0 || threatened) && dock)
+        goal = dock;
+    else if (shop && (me.itemStack > 0 || me.money >= saveUp || !bills))
         goal = shop;
     else if (me.itemStack == 0)
-        goal = nearest(stage->moneys, [](engine::GameObject* s) {
-            auto* so = s->GetComponent<SpawnObject>();
-            return so && so->myObject;
-        });
-    else if (me.truck && me.truck->dokingSpot)
-        goal = me.truck->dokingSpot.get();
+        goal = bills;
+    else
+        goal = dock;
+    // A spot it cannot get to (walled in by others, taken every time): try another for a while.
+    if (goal != goal_.get()) {
+        goal_ = goal;
+        goalSince_ = now();
+    } else if (goal != dock && now() - goalSince_ > kGiveUpAfter) {
+        skip_ = goal;
+        skipUntil_ = now() + kGiveUpAfter;
+        goal_ = nullptr;
+    }
     if (!goal) {
         Joystick({});
         return;

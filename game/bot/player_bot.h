@@ -3,8 +3,10 @@
 // swipes the main screen to start a stage, and taps the buttons of the screens where they are drawn.
 // Its play is a plausible player's: gather money, buy what it can afford, deliver before it is
 // crushed, keep clear of heavier carriers.
+#include "engine/core/game_object.h"
 #include "engine/core/vector.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,11 @@ public:
     int stagesEnded() const { return stagesEnded_; }
     const std::vector<BotStageRecord>& records() const { return records_; }
     int stagesWon() const { return stagesWon_; }
+    // Called once a stage's record is complete (its diamonds settled), in the order the stages end; the
+    // record of a stage the run stops in before its result is settled never gets here.
+    void SetOnRecordSettled(std::function<void(const BotStageRecord&)> fn) {
+        onRecordSettled_ = std::move(fn);
+    }
 
 private:
     void Play(CharacterStats& me);
@@ -56,9 +63,14 @@ private:
     bool inEnd_ = false;
     bool inPlay_ = false;
     double playStart_ = 0;
+    engine::Ref<engine::GameObject> goal_; // where it is walking, and since when
+    double goalSince_ = 0;
+    engine::Ref<engine::GameObject> skip_; // a spot it gave up on, until skipUntil_
+    double skipUntil_ = 0;
     std::vector<BotStageRecord> records_;
     int stagesEnded_ = 0;
     int stagesWon_ = 0;
+    std::function<void(const BotStageRecord&)> onRecordSettled_;
 };
 
 } // namespace game

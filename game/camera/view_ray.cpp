@@ -10,14 +10,18 @@ namespace game {
 
 engine::GameObject* ViewRayHit(const engine::World& world) {
     GameManager* gm = GameManager::GM();
+    if (!gm) return nullptr;
+    if (gm->viewRay.frame == world.frameCount()) return gm->viewRay.hit.get();
+    gm->viewRay = {world.frameCount(), nullptr};
     engine::Camera* cam = engine::MainCamera(world);
     auto* physics = world.service<engine::PhysicsWorld>();
-    if (!gm || !gm->player || !cam || !physics) return nullptr;
+    if (!gm->player || !cam || !physics) return nullptr;
     const engine::Vector3 viewport = cam->WorldToViewportPoint(gm->player->transform().position());
     const engine::Ray ray = cam->ViewportPointToRay(viewport);
     engine::RaycastHit hit;
-    if (!physics->Raycast(ray, hit, kViewRayLength)) return nullptr;
-    return hit.collider ? &hit.collider->gameObject() : nullptr;
+    if (!physics->Raycast(ray, hit, kViewRayLength) || !hit.collider) return nullptr;
+    gm->viewRay.hit = &hit.collider->gameObject();
+    return gm->viewRay.hit.get();
 }
 
 } // namespace game

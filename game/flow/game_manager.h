@@ -84,6 +84,13 @@ public:
 
     static void Reflect(engine::TypeBuilder<GameManager>& t);
 
+    // What the view ray of the see-through scenery hit, cast once a frame however many pieces ask.
+    struct ViewRayCache {
+        long long frame = -1;
+        engine::Ref<engine::GameObject> hit;
+    };
+    ViewRayCache viewRay;
+
 private:
     engine::Routine CoStartScene();
     engine::Routine CoCloseAndStartScene();

@@ -107,7 +107,99 @@ bool Parse(const std::string& text, const std::string& file, Settings& out, std:
     return true;
 }
 
-const char* kWallColours[] = {"#F2B5A0", "#F7D794", "#9AD0EC", "#C5A3E0", "#A8E6CF"};
+// The materials the stage is dressed in, named in the kit: wall colours with their roofs, and the
+// see-through looks of walls, roofs and tree crowns.
+struct Look {
+    std::vector<std::string> walls, roofs;
+    std::string plinth, wallGlass, roofGlass, trunk, leaves, leavesGlass;
+};
+
+bool IsBuilding(const std::vector<std::string>& rows, int col, int row) {
+    if (row < 0 || row >= static_cast<int>(rows.size())) return false;
+    const std::string& r = rows[static_cast<size_t>(row)];
+    return col >= 0 && col < static_cast<int>(r.size()) && r[static_cast<size_t>(col)] == '#';
+}
+
+Json Asset(const std::string& name) {
+    return Json{{"asset", name}};
+}
+Json Mesh(const std::string& mesh, const std::string& material) {
+    return {{"type", "MeshRenderer"}, {"mesh", mesh}, {"material", Asset(material)}};
+}
+Json MeshRef(const std::string& path) {
+    return Json{{"ref", path}, {"component", "MeshRenderer"}};
+}
+
+// One building cell: a low plinth that always shows, walls that turn see-through while they hide the
+// player and go away once the player is past them, and a roof cap and awning as its two logo pieces.
+// A front building (street to its south, facing the camera) has its awning over the street.
+Json Building(const std::string& stage, const std::string& id, float x, float z, int storeys, int colour,
+              bool front, const Look& look) {
+    const float h = 4.0f + static_cast<float>(storeys) * 1.5f, plinth = 0.8f;
+    const std::string self = stage + "/Houses/House" + id;
+    const std::string& wall = look.walls[static_cast<size_t>(colour) % look.walls.size()];
+    const std::string& roof = look.roofs[static_cast<size_t>(colour) % look.roofs.size()];
+    const float w = kCell * 0.96f;
+    Json children =
+        Json::array({{{"name", "Plinth"},
+                      {"position", Vec(0, plinth / 2 - h / 2, 0)},
+                      {"scale", Vec(w + 0.1f, plinth, w + 0.1f)},
+                      {"components", Json::array({Mesh("cube", look.plinth)})}},
+                     {{"name", "Walls"},
+                      {"position", Vec(0, plinth / 2, 0)},
+                      {"scale", Vec(w, h - plinth, w)},
+                      {"components", Json::array({Mesh("roundedBox", wall)})}},
+                     {{"name", "Roof"},
+                      {"position", Vec(0, h / 2 + 0.15f, 0)},
+                      {"scale", Vec(w + 0.2f, 0.3f, w + 0.2f)},
+                      {"components", Json::array({Mesh("cube", roof)})}},
+                     {{"name", "Awning"},
+                      {"position", front ? Vec(0, 2.6f - h / 2, -w / 2 - 0.45f) : Vec(0, h / 2 + 0.6f, 0)},
+                      {"scale", front ? Vec(w * 0.8f, 0.2f, 0.9f) : Vec(w * 0.4f, 0.9f, w * 0.4f)},
+                      {"components", Json::array({Mesh("cube", roof)})}}});
+    Json see = {{"type", "FrontTransparents"},
+                {"aboutShops", Json::array({MeshRef(self + "/Walls")})},
+                {"buildingLogo", Json::array({MeshRef(self + "/Roof"), MeshRef(self + "/Awning")})},
+                {"shopOriginal", Asset(wall)},
+                {"shopTransparent", Asset(look.wallGlass)},
+                {"logoOriginal", Asset(roof)},
+                {"logoTransparent", Asset(look.roofGlass)}};
+    return {{"name", "House" + id},
+            {"layer", "Building"},
+            {"position", Vec(x, h / 2, z)},
+            {"components", Json::array({{{"type", "BoxCollider"}, {"size", Vec(kCell, h, kCell)}},
+                                        {{"type", "NavMeshObstacle"}},
+                                        see})},
+            {"children", children}};
+}
+
+// A street tree: a trunk to walk round and a crown that turns see-through while it hides the player.
+// The crown is a trigger: the view ray finds it, while the navigation mesh and the bodies ignore it.
+Json Tree(const std::string& stage, const std::string& id, float x, float z, const Look& look) {
+    const std::string crown = stage + "/Props/Tree" + id + "/Crown";
+    return {
+        {"name", "Tree" + id},
+        {"position", Vec(x, 0, z)},
+        {"components",
+         Json::array({{{"type", "BoxCollider"}, {"center", Vec(0, 1.1f, 0)}, {"size", Vec(0.8f, 2.2f, 0.8f)}},
+                      {{"type", "NavMeshObstacle"}}})},
+        {"children",
+         Json::array(
+             {{{"name", "Trunk"},
+               {"position", Vec(0, 1.2f, 0)},
+               {"scale", Vec(0.45f, 2.4f, 0.45f)},
+               {"components", Json::array({Mesh("cylinder", look.trunk)})}},
+              {{"name", "Crown"},
+               {"position", Vec(0, 3.6f, 0)},
+               {"components",
+                Json::array({{{"type", "SphereCollider"}, {"radius", 1.3f}, {"isTrigger", true}},
+                             {{"type", "ObstacleScript"},
+                              {"mesh", MeshRef(crown + "/Leaves")},
+                              {"transparent", Asset(look.leavesGlass)}}})},
+               {"children", Json::array({{{"name", "Leaves"},
+                                          {"scale", Vec(2.6f, 2.4f, 2.6f)},
+                                          {"components", Json::array({Mesh("sphere", look.leaves)})}}})}}})}};
+}
 } // namespace
 
 StageMapResult ExpandStageMap(const std::string& name, const std::string& text, const std::string& kitText,
@@ -131,6 +223,37 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
         return v->is_string() ? v->get<std::string>() : std::string{};
     };
 
+    Look look;
+    {
+        auto names = [&](const char* key, std::vector<std::string>& out) {
+            if (kit.contains(key) && kit[key].is_array())
+                for (auto& v : kit[key])
+                    if (v.is_string()) out.push_back(v.get<std::string>());
+        };
+        names("walls", look.walls);
+        names("roofs", look.roofs);
+        look.plinth = kitName("plinth");
+        look.wallGlass = kitName("wallGlass");
+        look.roofGlass = kitName("roofGlass");
+        look.trunk = kitName("trunk");
+        look.leaves = kitName("leaves");
+        look.leavesGlass = kitName("leavesGlass");
+        std::string missing;
+        if (look.walls.empty() || look.roofs.size() != look.walls.size())
+            missing = "\"walls\" and \"roofs\" (as many roofs as walls)";
+        for (auto [key, v] : {std::pair{"plinth", &look.plinth},
+                              {"wallGlass", &look.wallGlass},
+                              {"roofGlass", &look.roofGlass},
+                              {"trunk", &look.trunk},
+                              {"leaves", &look.leaves},
+                              {"leavesGlass", &look.leavesGlass}})
+            if (v->empty() && missing.empty()) missing = std::string("\"") + key + "\"";
+        if (!missing.empty()) {
+            r.error = "content/stages/kit.json names no material for " + missing;
+            return r;
+        }
+    }
+
     const int height = static_cast<int>(s.rows.size());
     int width = 0;
     for (auto& row : s.rows)
@@ -151,19 +274,9 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
             std::string id = std::to_string(col) + "_" + std::to_string(row);
             switch (c) {
             case '#': {
-                float h = 4.0f + static_cast<float>((col * 7 + row * 13) % 4) * 1.5f;
-                const char* colour = kWallColours[(col * 3 + row * 5) % 5];
+                const bool front = row + 1 >= height || !IsBuilding(s.rows, col, row + 1);
                 buildings.push_back(
-                    {{"name", "House" + id},
-                     {"layer", "Building"},
-                     {"position", Vec(x, h / 2, z)},
-                     {"components", Json::array({{{"type", "BoxCollider"}, {"size", Vec(kCell, h, kCell)}},
-                                                 {{"type", "NavMeshObstacle"}}})},
-                     {"children", Json::array({{{"name", "Walls"},
-                                                {"scale", Vec(kCell * 0.96f, h, kCell * 0.96f)},
-                                                {"components", Json::array({{{"type", "MeshRenderer"},
-                                                                             {"mesh", "roundedBox"},
-                                                                             {"color", colour}}})}}})}});
+                    Building(name, id, x, z, (col * 7 + row * 13) % 4, (col * 3 + row * 5) % 5, front, look));
                 break;
             }
             case '$':
@@ -191,14 +304,7 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
                 zones.push_back({{"name", "Zone" + id}, {"position", Vec(x, 0, z)}});
                 break;
             case 'o':
-                props.push_back(
-                    {{"name", "Bench" + id},
-                     {"position", Vec(x, 0.4f, z)},
-                     {"components",
-                      Json::array({{{"type", "BoxCollider"}, {"size", Vec(2, 0.8f, 0.8f)}},
-                                   {{"type", "NavMeshObstacle"}},
-                                   {{"type", "MeshRenderer"}, {"mesh", "cube"}, {"color", "#A8643A"}}})},
-                     {"scale", Vec(1, 1, 1)}});
+                props.push_back(Tree(name, id, x, z, look));
                 break;
             case '.':
             case ' ':

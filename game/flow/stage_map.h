@@ -17,7 +17,7 @@
 //   #TTTT..........#                the four truck bays, in the south (world z below -28)
 //
 // Cells: '#' building, '.' street, '$' money, 'l' 'm' 'h' item shelves, 'T' truck bay, 'N' where rivals
-// go when no money is near, 'w' where pedestrians appear, 'o' a small obstacle.
+// go when no money is near, 'w' where pedestrians appear, 'o' a street tree.
 // The templates the stages use (trucks, rivals by kind) are named in content/stages/kit.json.
 #include "engine/core/world.h"
 

@@ -1,3 +1,5 @@
+#include "game/camera/front_transparents.h"
+#include "game/camera/obstacle_script.h"
 #include "game/characters/character_stats.h"
 #include "game/flow/game_fixture.h"
 #include "game/flow/stage_map.h"
@@ -41,11 +43,31 @@ TEST_F(StageMaps, AMapBecomesAStageWithItsRivalsTrucksAndSpots) {
     EXPECT_GE(stage->startCamPos.size(), 2u);
     EXPECT_EQ(stage->startCamPos.size(), stage->startCamLook.size());
     EXPECT_GT(world.Find("Stage5/Houses")->transform().childCount(), 20);
+    // Buildings and trees are dressed to turn see-through while they hide the player.
+    GameObject* house = world.Find("Stage5/Houses/House2_2");
+    GameObject* tree = world.Find("Stage5/Props/Tree7_4/Crown");
+    ASSERT_TRUE(house && tree);
+    auto* front = house->GetComponent<FrontTransparents>();
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(front->aboutShops.size(), 1u);
+    EXPECT_EQ(front->aboutShops[0]->name(), "Walls");
+    EXPECT_EQ(front->buildingLogo.size(), 2u);
+    ASSERT_NE(front->shopTransparent, nullptr);
+    EXPECT_TRUE(front->shopTransparent->transparent);
+    EXPECT_EQ(front->shopOriginal, front->aboutShops[0]->sharedMaterial());
+    auto* crown = tree->GetComponent<ObstacleScript>();
+    ASSERT_NE(crown, nullptr);
+    ASSERT_TRUE(crown->mesh);
+    EXPECT_TRUE(crown->transparent && crown->transparent->transparent);
 }
 
 TEST_F(StageMaps, BrokenMapsSayWhereAndWhy) {
+    const std::string look =
+        R"("walls": ["w"], "roofs": ["r"], "plinth": "p", "wallGlass": "g", "roofGlass": "g",
+                                "trunk": "t", "leaves": "l", "leavesGlass": "g")";
     const std::string kit =
-        R"({"truck": "Truck", "rivals": {"Ai": "A", "Ai_Money": "B", "Ai_Tank": "C", "Ai_Tank2": "D"}})";
+        R"({"truck": "Truck", "rivals": {"Ai": "A", "Ai_Money": "B", "Ai_Tank": "C", "Ai_Tank2": "D"}, )" +
+        look + "}";
     std::string town = "map\n#$lmhN#\n";
     for (int i = 0; i < 14; ++i)
         town += "#.....#\n";
@@ -63,7 +85,10 @@ TEST_F(StageMaps, BrokenMapsSayWhereAndWhy) {
         {town + "#TTTT?#\n", kit, "unknown cell '?'"},
         {"map\n#TTTT$lmhN#\n", kit, "below z = -28"},
         {"goal 3\n", kit, "f.map: no map"},
-        {town + "#TTTT.#\n", R"({"truck": "Truck"})", "no rival template for Ai"},
+        {town + "#TTTT.#\n", R"({"truck": "Truck", )" + look + "}", "no rival template for Ai"},
+        {town + "#TTTT.#\n", R"({"truck": "Truck", "walls": ["w"]})", "names no material for \"walls\" and"},
+        {town + "#TTTT.#\n", R"({"truck": "Truck", "walls": ["w"], "roofs": ["r"]})",
+         "names no material for \"plinth\""},
         {town + "#TTTT.#\n", "not json", "kit.json: not a JSON object"},
     };
     for (const Case& c : cases) {

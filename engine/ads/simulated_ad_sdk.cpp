@@ -218,6 +218,8 @@ void SimulatedAdSdk::AdvanceGameTime(double dt) {
     if (settings_.clock != AdClock::Game) return;
     std::unique_lock<std::mutex> lock(mu_);
     gameTime_ += std::max(0.0, dt);
+    // Most frames nothing is due: leave the SDK's thread asleep.
+    if (!running_ && (tasks_.empty() || tasks_.front().due > gameTime_)) return;
     advancing_ = true;
     wake_.notify_all();
     // Wait until the SDK's thread has raised everything due by now (including what those events

@@ -142,6 +142,7 @@ public:
         if (auto it = j.find("active"); it != j.end()) {
             if (!ReadJson(*it, o->activeSelf_, e)) return fail("active: " + e);
         }
+        o->transform_.Touch(); // placed anew
         if (auto it = j.find("position"); it != j.end()) {
             if (!ReadJson(*it, o->transform_.localPosition_, e)) return fail("position: " + e);
         }

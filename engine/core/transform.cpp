@@ -13,6 +13,10 @@ float SafeInv(float v) {
 }
 } // namespace
 
+void Transform::Touch() {
+    changes_ = owner_->world().NextPoseChange();
+}
+
 Vector3 Transform::TransformPoint(Vector3 p) const {
     Vector3 q = localPosition_ + localRotation_ * Vector3::Scale(localScale_, p);
     return parent_ ? parent_->TransformPoint(q) : q;
@@ -38,10 +42,12 @@ Vector3 Transform::lossyScale() const {
 
 void Transform::SetPosition(Vector3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 void Transform::SetRotation(Quaternion q) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
+    Touch();
 }
 
 void Transform::Translate(Vector3 d, Space space) {
@@ -50,9 +56,10 @@ void Transform::Translate(Vector3 d, Space space) {
 
 void Transform::Rotate(Vector3 eulerDeg, Space space) {
     Quaternion r = Quaternion::Euler(eulerDeg);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = (localRotation_ * r).normalized();
-    else
+        Touch();
+    } else
         SetRotation(r * rotation());
 }
 
@@ -71,6 +78,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 ws = lossyScale();
 
     World& world = owner_->world();
+    Touch();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
@@ -92,6 +100,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(wr);
         Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
         localScale_ = {ws.x * SafeInv(ps.x), ws.y * SafeInv(ps.y), ws.z * SafeInv(ps.z)};
+        Touch();
     }
     world.RefreshActive(owner_);
 }

@@ -2,6 +2,8 @@
 // Position, rotation and scale of a scene object relative to its parent, and the hierarchy.
 #include "engine/core/quaternion.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,9 +26,18 @@ public:
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Touch();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.normalized();
+        Touch();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Touch();
+    }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
 
     // World values.
@@ -77,6 +88,10 @@ public:
     Transform* Find(std::string_view path) const;
     void DetachChildren();
 
+    // Grows whenever this transform or one above it changes or moves to another parent: a cheap test
+    // for "has the world pose moved since I last looked".
+    uint64_t poseStamp() const { return parent_ ? std::max(changes_, parent_->poseStamp()) : changes_; }
+
 private:
     friend class World;
     friend class SceneBuilder;
@@ -86,6 +101,8 @@ private:
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    uint64_t changes_ = 0; // the world's change count at the last change here
+    void Touch();
 };
 
 } // namespace engine

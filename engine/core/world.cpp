@@ -445,6 +445,7 @@ GameObject* World::CopyTree(const GameObject& original, Scene* scene, Transform*
     o->transform_.localPosition_ = original.transform_.localPosition_;
     o->transform_.localRotation_ = original.transform_.localRotation_;
     o->transform_.localScale_ = original.transform_.localScale_;
+    o->transform_.Touch();
     o->scene_ = scene;
     o->isTemplate_ = scene && scene->templates;
     if (parent) {

@@ -61,6 +61,8 @@ public:
     float deltaTime() const { return deltaTime_; }
     double time() const { return time_; }
     long long frameCount() const { return frameCount_; }
+    // Counts changes of transforms (each change takes the next number; see Transform::poseStamp).
+    uint64_t NextPoseChange() { return ++poseChanges_; }
     // Frame times above this are cut to it, so that a pause does not throw characters across the town.
     void SetMaxDeltaTime(float s) { maxDeltaTime_ = s; }
     float maxDeltaTime() const { return maxDeltaTime_; }
@@ -200,6 +202,7 @@ private:
     float maxDeltaTime_ = 1.0f / 3.0f;
     double time_ = 0;
     long long frameCount_ = 0;
+    uint64_t poseChanges_ = 0;
     bool inFrame_ = false;
     int nextInstanceId_ = 1;
     int nextSceneHandle_ = 1;

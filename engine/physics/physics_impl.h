@@ -49,7 +49,8 @@ struct Actor {
     Vector3 com;                            // centre of mass from the object's origin, object axes
     Vector3 lastPos;                        // the object's pose as last read or written
     Quaternion lastRot;
-    btTransform from, target; // kinematic: frame at the last frame and now; target also per sub-step
+    uint64_t lastStamp = ~0ull; // the object's pose stamp then (statics skip the read)
+    btTransform from, target;   // kinematic: frame at the last frame and now; target also per sub-step
     bool inWorld = false;
     bool queued = false;         // in the world's list of actors to rebuild
     bool awake = true;           // dynamic: was awake at the last write-back

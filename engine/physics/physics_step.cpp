@@ -165,6 +165,9 @@ void PhysicsWorld::Impl::SyncIn() {
             for (ColliderRecord* r : a->triggers)
                 r->local = frame.inverseTimes(ShapeFrame(r));
         } else if (a->kind == Actor::Kind::Static || !a->colliders[0]->body) {
+            const uint64_t stamp = t.poseStamp();
+            if (stamp == a->lastStamp) continue;
+            a->lastStamp = stamp;
             const Vector3 p = t.position();
             const Quaternion q = t.rotation();
             if (Same(p, a->lastPos) && Same(q, a->lastRot)) continue;

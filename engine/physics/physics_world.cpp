@@ -548,6 +548,7 @@ void PhysicsWorld::Impl::RebuildActor(Actor* a) {
     const Transform& t = a->go->transform();
     a->lastPos = t.position();
     a->lastRot = t.rotation();
+    a->lastStamp = t.poseStamp();
     if (a->kind == Actor::Kind::Body) {
         RebuildBodyShape(a);
     } else {

@@ -26,14 +26,20 @@ UiRect RectTransform::parentRect() const {
 }
 
 UiRect RectTransform::rect() const {
-    UiRect parent = parentRect();
+    return RectIn(parentRect());
+}
+
+UiRect RectTransform::RectIn(const UiRect& parent) const {
     Vector2 size{parent.size.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
                  parent.size.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
     return {{-pivot.x * size.x, -pivot.y * size.y}, size};
 }
 
 Vector2 RectTransform::anchorReference() const {
-    UiRect parent = parentRect();
+    return AnchorReferenceIn(parentRect());
+}
+
+Vector2 RectTransform::AnchorReferenceIn(const UiRect& parent) const {
     Vector2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x,
               anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
     return {parent.min.x + parent.size.x * a.x, parent.min.y + parent.size.y * a.y};
@@ -56,11 +62,15 @@ void RectTransform::SetSizeWithCurrentAnchors(Vector2 size) {
 }
 
 void RectTransform::ApplyLayout() {
+    ApplyLayout(parentRect());
+}
+
+void RectTransform::ApplyLayout(const UiRect& parent) {
     Vector3 local = transform().localPosition();
     Vector2 now{local.x, local.y};
     // Moved through the transform since the last layout: that move becomes the anchored position.
     if (laidOut_ && !(now == lastLocal_)) anchoredPosition = now - lastReference_;
-    Vector2 ref = anchorReference();
+    Vector2 ref = AnchorReferenceIn(parent);
     Vector2 placed = ref + anchoredPosition;
     transform().SetLocalPosition({placed.x, placed.y, local.z});
     laidOut_ = true;

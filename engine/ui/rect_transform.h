@@ -29,10 +29,13 @@ public:
 
     // The element's rectangle in its own units (from the parent's current rectangle).
     UiRect rect() const;
+    // The same, given the parent's rectangle.
+    UiRect RectIn(const UiRect& parent) const;
     // The parent's rectangle: of its RectTransform, of its canvas, or empty.
     UiRect parentRect() const;
     // Where the pivot goes in the parent's units, without the anchored offset.
     Vector2 anchorReference() const;
+    Vector2 AnchorReferenceIn(const UiRect& parent) const;
 
     void SetAnchoredPosition(Vector2 p);
     void SetSizeWithCurrentAnchors(Vector2 size);
@@ -40,6 +43,7 @@ public:
     // Writes the transform's local position from the anchors (keeping a move made through the
     // transform since the last layout).
     void ApplyLayout();
+    void ApplyLayout(const UiRect& parent); // the parent's rectangle already known
 
     // The four corners (lower-left, upper-left, upper-right, lower-right) in screen pixels.
     void GetWorldCorners(Vector3 out[4]) const;

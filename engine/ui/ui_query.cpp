@@ -32,10 +32,17 @@ std::vector<Canvas*> CanvasesInDrawOrder(const World& world) {
 }
 
 namespace {
-void LayoutBelow(Transform& t) {
+// Lays out the tree below t, whose rectangle is rect: each element's rectangle is worked out once,
+// from its parent's.
+void LayoutBelow(Transform& t, const UiRect& rect) {
     for (Transform* ch : t.children()) {
-        if (RectTransform* r = ch->gameObject().GetComponent<RectTransform>()) r->ApplyLayout();
-        LayoutBelow(*ch);
+        GameObject& o = ch->gameObject();
+        RectTransform* r = o.GetComponent<RectTransform>();
+        if (r) r->ApplyLayout(rect);
+        if (Canvas* c = o.GetComponent<Canvas>())
+            LayoutBelow(*ch, c->rect());
+        else
+            LayoutBelow(*ch, r ? r->RectIn(rect) : UiRect{});
     }
 }
 
@@ -52,7 +59,7 @@ void Collect(const Transform& t, std::vector<Graphic*>& out) {
 void LayoutUi(World& world) {
     for (Canvas* c : CanvasesInDrawOrder(world)) {
         c->ApplyLayout();
-        LayoutBelow(c->transform());
+        LayoutBelow(c->transform(), c->rect());
     }
 }
 

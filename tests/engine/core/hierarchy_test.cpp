@@ -114,3 +114,31 @@ TEST_F(Hierarchy, InstanceIdsAreUniqueAndReferencesReadNullAfterDestroy) {
     EXPECT_FALSE(rp);
     EXPECT_EQ(world.Find("A"), nullptr);
 }
+
+TEST_F(Hierarchy, PoseStampsGrowWithEveryChangeAboveAndOnReparenting) {
+    GameObject* a = world.CreateGameObject("A");
+    GameObject* b = world.CreateGameObject("B");
+    GameObject* child = world.CreateGameObject("Child", &a->transform());
+    Transform& t = child->transform();
+    uint64_t last = t.poseStamp();
+    auto grew = [&] {
+        uint64_t now = t.poseStamp();
+        bool g = now > last;
+        last = now;
+        return g;
+    };
+    EXPECT_FALSE(grew()); // nothing happened
+    (void)t.position();
+    (void)t.rotation();
+    EXPECT_FALSE(grew()); // reading is not a change
+    a->transform().SetPosition({1, 2, 3});
+    EXPECT_TRUE(grew());
+    b->transform().SetLocalScale({2, 2, 2});
+    EXPECT_FALSE(grew()); // someone else's change
+    t.SetParent(&b->transform(), false);
+    EXPECT_TRUE(grew());
+    b->transform().Rotate({0, 90, 0});
+    EXPECT_TRUE(grew());
+    t.SetLocalRotation(Quaternion::Euler(0, 10, 0));
+    EXPECT_TRUE(grew());
+}

@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <algorithm>
+
 using namespace coretest;
 
 using Lifecycle = WorldTest;
@@ -91,4 +93,35 @@ TEST_F(Lifecycle, DestroyingAComponentLeavesTheObject) {
     EXPECT_FALSE(r);
     EXPECT_EQ(o->components().size(), 0u);
     EXPECT_TRUE(o->alive());
+}
+
+TEST_F(Lifecycle, OnlyTheStepsATypeHasAreCalledAndLateOnesStillWaitForStart) {
+    struct LateOnly : Component {
+        std::vector<std::string>* journal = nullptr;
+        void LateUpdate() override { journal->push_back("late"); }
+    };
+    struct StartOnly : Component {
+        std::vector<std::string>* journal = nullptr;
+        void Start() override { journal->push_back("start"); }
+    };
+    struct Plain : Component {};
+    EXPECT_EQ(Component::FrameStepsOf<Plain>(), Component::kNoSteps);
+    EXPECT_EQ(Component::FrameStepsOf<LateOnly>(), Component::kUpdates | Component::kLateUpdates);
+    EXPECT_EQ(Component::FrameStepsOf<StartOnly>(), Component::kUpdates);
+    EXPECT_EQ(Component::FrameStepsOf<Probe>(), Component::kAllSteps);
+
+    GameObject* o = world.CreateGameObject("O");
+    o->AddComponent<LateOnly>()->journal = &journal;
+    o->AddComponent<StartOnly>()->journal = &journal;
+    Plain* plain = o->AddComponent<Plain>();
+    Probe* p = AddProbe(o, "p");
+    world.Step(0.1f);
+    // Removing components from the middle of the lists keeps the others' steps coming.
+    world.Destroy(plain);
+    world.Destroy(o->GetComponent<LateOnly>());
+    world.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "late"), 1); // a component being destroyed gets no more
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "start"), 1);
+    EXPECT_EQ(p->updates, 3);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
+#include "game/flow/stage_map.h"
 #include "game/register.h"
 
 #include <algorithm>
@@ -54,12 +55,12 @@ bool IsStageScene(const std::string& name) {
     return true;
 }
 
-std::vector<std::string> NamesUnder(const fs::path& dir) {
+std::vector<std::string> NamesUnder(const fs::path& dir, const char* extension = ".json") {
     std::vector<std::string> names;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return names;
     for (auto& e : fs::recursive_directory_iterator(dir, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json")
+        if (e.is_regular_file() && e.path().extension() == extension)
             names.push_back(fs::relative(e.path(), dir).replace_extension().generic_string());
     std::sort(names.begin(), names.end());
     return names;
@@ -74,9 +75,15 @@ Findings CheckContentFolder(const std::string& contentDir, const std::string& da
         w.Report("project.json", out);
         CheckProject(w.world, out);
     }
-    for (const std::string& name : NamesUnder(fs::path(contentDir) / "scenes")) {
-        const std::string where = "scenes/" + name + ".json";
+    // Scene files, then the stages written as maps (expanded as the game expands them).
+    std::vector<std::pair<std::string, std::string>> scenes;
+    for (const std::string& name : NamesUnder(fs::path(contentDir) / "scenes"))
+        scenes.emplace_back(name, "scenes/" + name + ".json");
+    for (const std::string& name : NamesUnder(fs::path(contentDir) / "stages", ".map"))
+        scenes.emplace_back(name, "stages/" + name + ".map");
+    for (const auto& [name, where] : scenes) {
         CheckWorld w(contentDir, dataDir);
+        game::AddStageMapSource(w.world);
         if (!w.world.LoadSceneNow(name)) {
             if (w.errors.empty()) out.Add(where, "the scene does not load");
             w.Report(where, out);

@@ -7,7 +7,11 @@
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "game/camera/camera_move.h"
+#include "game/camera/front_transparents.h"
+#include "game/camera/obstacle_script.h"
 #include "game/characters/ai_behaviour.h"
 #include "game/characters/animation_controller.h"
 #include "game/characters/character_stats.h"
@@ -158,7 +162,9 @@ void CheckDocking(engine::World& world, const game::TruckScript& truck, const st
         out.Add(where, o, "TruckScript.dokingSpot is not set");
         return;
     }
-    if (truck.camPosForSave.empty()) out.Add(where, o, "TruckScript.camPosForSave is empty");
+    if (truck.camPosForSave.size() < 3)
+        out.Add(where, o,
+                "TruckScript.camPosForSave needs three camera markers (the ending reads the third)");
     for (const auto& c : truck.camPosForSave)
         if (!c) out.Add(where, o, "TruckScript.camPosForSave holds an empty reference");
     if (!truck.skin) out.Add(where, o, "TruckScript.skin is not set");
@@ -258,7 +264,37 @@ void CheckPool(const game::StartGame& sg, const std::string& where, Findings& ou
 }
 
 // The item kinds a stage draws for its spots, by value class.
+// Scenery that turns see-through needs both its looks, and a look that really is see-through.
+void CheckSeeThrough(const game::FrontTransparents& f, const std::string& where, Findings& out) {
+    const GameObject& o = f.gameObject();
+    if (f.buildingLogo.size() != 2)
+        out.Add(where, o, "FrontTransparents.buildingLogo needs the building's two logo meshes");
+    if (!f.shopOriginal || !f.logoOriginal)
+        out.Add(where, o, "FrontTransparents needs shopOriginal and logoOriginal materials");
+    if (!f.shopTransparent || !f.shopTransparent->transparent || !f.logoTransparent ||
+        !f.logoTransparent->transparent)
+        out.Add(where, o,
+                "FrontTransparents needs see-through shopTransparent and logoTransparent materials");
+}
+
+void CheckObstacle(const game::ObstacleScript& s, const std::string& where, Findings& out) {
+    if (!s.mesh) out.Add(where, s.gameObject(), "ObstacleScript.mesh is not set");
+    if (!s.transparent || !s.transparent->transparent)
+        out.Add(where, s.gameObject(), "ObstacleScript.transparent needs a see-through material");
+}
+
+void CheckMarkers(const std::vector<engine::Ref<GameObject>>& list, const char* name, const GameObject& o,
+                  const std::string& where, Findings& out) {
+    size_t set = 0;
+    for (auto& m : list)
+        set += m ? 1 : 0;
+    if (set < 2 || set != list.size())
+        out.Add(where, o, std::string(name) + " needs at least two camera markers, all set");
+}
+
 void CheckStageKinds(const game::Stage& st, const std::string& where, Findings& out) {
+    CheckMarkers(st.startCamPos, "Stage.startCamPos", st.gameObject(), where, out);
+    CheckMarkers(st.startCamLook, "Stage.startCamLook", st.gameObject(), where, out);
     const std::pair<const std::vector<game::PoolTag>*, game::ItemValue> lists[] = {
         {&st.lowValues, game::ItemValue::Low},
         {&st.MidValues, game::ItemValue::Mid},
@@ -298,6 +334,12 @@ void CheckTree(engine::World& world, const GameObject& root, const std::string& 
                 out.Add(where, a->gameObject(), "the animation controller cannot be played: " + why);
     for (auto* st : root.GetComponentsInChildren<game::Stage>(true))
         CheckStageKinds(*st, where, out);
+    for (auto* f : root.GetComponentsInChildren<game::FrontTransparents>(true))
+        CheckSeeThrough(*f, where, out);
+    for (auto* s : root.GetComponentsInChildren<game::ObstacleScript>(true))
+        CheckObstacle(*s, where, out);
+    for (auto* cam : root.GetComponentsInChildren<game::CameraMove>(true))
+        CheckMarkers(cam->endingPathToPlayer, "CameraMove.endingPathToPlayer", cam->gameObject(), where, out);
 }
 
 void CheckStage(engine::World& world, const std::string& where, Findings& out) {

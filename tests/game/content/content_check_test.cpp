@@ -77,6 +77,17 @@ TEST_F(ContentCheck, NamesEachBrokenItem) {
          "\"connectedBody\": null", "\"Ragdoll/Head\": a ragdoll joint holds to nothing"},
         {"a broken reference", "templates/trucks/Truck.json", "\"Truck/CamPos2\"", "\"Truck/CamPos9\"",
          "templates/trucks/Truck.json: "},
+        {"a truck with two camera markers", "templates/trucks/Truck.json", ", {\"ref\": \"Truck/CamPos2\"}]",
+         "]", "TruckScript.camPosForSave needs three camera markers"},
+        {"a stage map without the rivals' fallback spot", "stages/Stage3.map", "###N", "###.",
+         "stages/Stage3.map: the map needs a 'N' cell"},
+        {"glass that is not see-through", "assets/materials/wall_glass.json", "\"transparent\": true",
+         "\"transparent\": false",
+         "stages/Stage1.map: \"Stage1/Houses/House0_0\": FrontTransparents needs see-through"},
+        {"an ending flight with one marker", "scenes/Game.json",
+         "[ { \"ref\": \"EndingPath/From\" }, { \"ref\": \"EndingPath/To\" } ]",
+         "[ { \"ref\": \"EndingPath/From\" } ]",
+         "CameraMove.endingPathToPlayer needs at least two camera markers"},
     };
     for (const Breakage& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,10 +33,12 @@ std::vector<Canvas*> CanvasesInDrawOrder(const World& world) {
 
 namespace {
 // Lays out the tree below t, whose rectangle is rect: each element's rectangle is worked out once,
-// from its parent's.
+// from its parent's. Hidden elements wait until they are shown (the next layout, before any drawing
+// or touch handling).
 void LayoutBelow(Transform& t, const UiRect& rect) {
     for (Transform* ch : t.children()) {
         GameObject& o = ch->gameObject();
+        if (!o.activeSelf()) continue;
         RectTransform* r = o.GetComponent<RectTransform>();
         if (r) r->ApplyLayout(rect);
         if (Canvas* c = o.GetComponent<Canvas>())

@@ -267,7 +267,10 @@ void PlayerBot::TapAButton() {
             pick = b;
         }
     }
-    if (!pick) return;
+    if (!pick) {
+        wait_ = 5; // nothing to tap yet: look again in a few frames
+        return;
+    }
     auto* rect = pick->GetComponent<engine::RectTransform>();
     if (!rect) return;
     engine::Vector3 corners[4];

@@ -316,6 +316,22 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
             }
         }
     }
+    // Pavement along the buildings: every open cell beside one.
+    Json pavement = Json::array();
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < static_cast<int>(s.rows[static_cast<size_t>(row)].size()); ++col) {
+            if (IsBuilding(s.rows, col, row) ||
+                s.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] == 'T')
+                continue;
+            if (!IsBuilding(s.rows, col - 1, row) && !IsBuilding(s.rows, col + 1, row) &&
+                !IsBuilding(s.rows, col, row - 1) && !IsBuilding(s.rows, col, row + 1))
+                continue;
+            auto [x, z] = cellPos(col, row);
+            pavement.push_back({{"name", "Pave" + std::to_string(col) + "_" + std::to_string(row)},
+                                {"position", Vec(x, 0.5f + 0.02f, z)},
+                                {"scale", Vec(kCell, 0.04f, kCell)},
+                                {"components", Json::array({Mesh("cube", look.plinth)})}});
+        }
     auto need = [&](bool ok, const std::string& what) {
         if (!ok && r.error.empty()) r.error = file + ": " + what;
         return ok;
@@ -410,7 +426,8 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
                 {"position", Vec(0, -0.5f, 0)},
                 {"components", Json::array({{{"type", "BoxCollider"},
                                              {"size", Vec(width * kCell + 8, 1, height * kCell + 8)}}})},
-                {"children", Json::array({{{"name", "Asphalt"},
+                {"children", Json::array({{{"name", "Pavement"}, {"children", pavement}},
+                                          {{"name", "Asphalt"},
                                            {"scale", Vec(width * kCell + 8, 1, height * kCell + 8)},
                                            {"components", Json::array({{{"type", "MeshRenderer"},
                                                                         {"mesh", "cube"},

@@ -9,6 +9,17 @@
 #include <iostream>
 #include <vector>
 
+namespace {
+// One stage of a bot run as a line of JSON, written out at once.
+void PrintStageRecord(const game::BotStageRecord& r) {
+    std::printf("{\"stage\":%d,\"winner\":\"%s\",\"player_won\":%s,\"seconds\":%.4f,\"delivered\":%d,"
+                "\"diamonds\":%d}\n",
+                r.stage, r.winner.c_str(), r.playerWon ? "true" : "false", r.seconds, r.delivered,
+                r.diamonds);
+    std::fflush(stdout);
+}
+} // namespace
+
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "save") {
         std::vector<std::string> args(argv + 2, argv + argc);
@@ -57,17 +68,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "haultown: %s\n", err.c_str());
         return 2;
     }
+    // A bot run tells each stage on a line of its own, before the summary, as soon as its result is
+    // settled (so that a run cut short still leaves the stages it finished); a stage the run's time
+    // limit cut off before its result comes at the end, with diamonds -1.
+    size_t told = 0;
+    if (game::PlayerBot* bot = session.bot())
+        bot->SetOnRecordSettled([&told](const game::BotStageRecord& r) {
+            PrintStageRecord(r);
+            told++;
+        });
     if (!session.LoadFirstScene()) std::fprintf(stderr, "haultown: the first scene could not be loaded\n");
     engine::RunSummary summary =
         engine::RunHeadless(session.world(), opts, [&session] { return session.Done(); });
     session.AddSummary(summary.extra);
-    // A bot run tells each stage on a line of its own, before the summary.
     if (game::PlayerBot* bot = session.bot())
-        for (const game::BotStageRecord& r : bot->records())
-            std::printf("{\"stage\":%d,\"winner\":\"%s\",\"player_won\":%s,\"seconds\":%.4f,\"delivered\":%d,"
-                        "\"diamonds\":%d}\n",
-                        r.stage, r.winner.c_str(), r.playerWon ? "true" : "false", r.seconds, r.delivered,
-                        r.diamonds);
+        for (size_t i = told; i < bot->records().size(); ++i)
+            PrintStageRecord(bot->records()[i]);
     std::printf("%s\n", engine::SummaryJson(summary).c_str());
     return summary.errors > 0 && summary.frames == 0 ? 1 : 0;
 }

@@ -60,7 +60,9 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
 }
 
 bool GameSession::Done() const {
-    return bot_ && opts_.stages && bot_->stagesEnded() >= *opts_.stages;
+    // The last stage counts once its result is settled (the reward paid and saved, the next screen up).
+    return bot_ && opts_.stages && bot_->stagesEnded() >= *opts_.stages &&
+           (bot_->records().empty() || bot_->records().back().diamonds >= 0);
 }
 
 void GameSession::AddSummary(std::map<std::string, double>& figures) const {

@@ -10,9 +10,11 @@ void Component::SetEnabled(bool e) {
     if (!go_ || !go_->activeInHierarchy() || !awoken_ || destroying_) return;
     if (e && !enabledCalled_) {
         enabledCalled_ = true;
+        world().Enlist(this);
         OnEnable();
     } else if (!e && enabledCalled_) {
         enabledCalled_ = false;
+        world().Delist(this);
         OnDisable();
     }
 }

@@ -33,7 +33,12 @@ Vector3 Transform::position() const {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    if (!parent_) return localRotation_;
+    // Products of unit rotations: normalised once, at the end.
+    Quaternion q = localRotation_;
+    for (const Transform* p = parent_; p; p = p->parent_)
+        q = p->localRotation_ * q;
+    return q.normalized();
 }
 
 Vector3 Transform::lossyScale() const {

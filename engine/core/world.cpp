@@ -89,15 +89,16 @@ void World::Step(float dt) {
 
     RunSystems(Phase::FrameStart);
 
+    CloseStepListHoles();
     // Every-frame steps of the components that exist now; those added meanwhile start next frame.
     size_t n = updaters_.size();
     for (size_t i = 0; i < n && i < updaters_.size(); ++i) {
         Component* c = updaters_[i];
-        if (!c->enabled_ || c->destroying_ || !c->go_->activeInHierarchy_) continue;
+        if (!c || !c->enabled_ || c->destroying_ || !c->go_->activeInHierarchy_) continue;
         if (!c->started_) {
             c->started_ = true;
             c->Start();
-            if (!c->enabled_ || c->destroying_ || !c->go_->activeInHierarchy_) continue;
+            if (updaters_[i] != c || !c->enabled_ || c->destroying_ || !c->go_->activeInHierarchy_) continue;
         }
         c->Update();
     }
@@ -108,7 +109,7 @@ void World::Step(float dt) {
     n = lateUpdaters_.size();
     for (size_t i = 0; i < n && i < lateUpdaters_.size(); ++i) {
         Component* c = lateUpdaters_[i];
-        if (c->started_ && c->enabled_ && !c->destroying_ && c->go_->activeInHierarchy_) c->LateUpdate();
+        if (c && c->started_ && c->enabled_ && !c->destroying_ && c->go_->activeInHierarchy_) c->LateUpdate();
     }
     RunSystems(Phase::AfterLateUpdate);
 
@@ -144,14 +145,47 @@ void World::RegisterComponent(Component* c) {
     c->instanceId_ = nextInstanceId_++;
     c->worldIndex_ = components_.size();
     components_.push_back(c);
-    if (c->steps_ & Component::kUpdates) {
+}
+
+void World::Enlist(Component* c) {
+    if ((c->steps_ & Component::kUpdates) && c->updateIndex_ == SIZE_MAX) {
         c->updateIndex_ = updaters_.size();
         updaters_.push_back(c);
     }
-    if (c->steps_ & Component::kLateUpdates) {
+    if ((c->steps_ & Component::kLateUpdates) && c->lateIndex_ == SIZE_MAX) {
         c->lateIndex_ = lateUpdaters_.size();
         lateUpdaters_.push_back(c);
     }
+}
+
+void World::Delist(Component* c) {
+    // Leaves a hole, so that a frame walking the lists sees every other entry where it was.
+    if (c->updateIndex_ != SIZE_MAX) {
+        updaters_[c->updateIndex_] = nullptr;
+        c->updateIndex_ = SIZE_MAX;
+        stepListsHoles_ = true;
+    }
+    if (c->lateIndex_ != SIZE_MAX) {
+        lateUpdaters_[c->lateIndex_] = nullptr;
+        c->lateIndex_ = SIZE_MAX;
+        stepListsHoles_ = true;
+    }
+}
+
+void World::CloseStepListHoles() {
+    if (!stepListsHoles_) return;
+    stepListsHoles_ = false;
+    auto close = [](std::vector<Component*>& list, size_t Component::*index) {
+        size_t n = 0;
+        for (Component* c : list)
+            if (c) {
+                c->*index = n;
+                list[n++] = c;
+            }
+        list.resize(n);
+    };
+    close(updaters_, &Component::updateIndex_);
+    close(lateUpdaters_, &Component::lateIndex_);
 }
 
 namespace {
@@ -168,8 +202,7 @@ void SwapOut(std::vector<Component*>& list, Component* c, size_t Component::*ind
 
 void World::UnregisterComponent(Component* c) {
     SwapOut(components_, c, &Component::worldIndex_);
-    SwapOut(updaters_, c, &Component::updateIndex_);
-    SwapOut(lateUpdaters_, c, &Component::lateIndex_);
+    Delist(c);
 }
 
 Scene* World::NewScene(std::string name) {
@@ -292,6 +325,7 @@ void World::AwakeAndEnable(Component* c) {
     }
     if (c->enabled_ && !c->enabledCalled_ && c->go_->activeInHierarchy_ && !c->destroying_) {
         c->enabledCalled_ = true;
+        Enlist(c);
         c->OnEnable();
     }
 }
@@ -329,6 +363,7 @@ void World::Deactivate(GameObject* o) {
         Component* c = o->components_[i].get();
         if (c->enabledCalled_) {
             c->enabledCalled_ = false;
+            Delist(c);
             c->OnDisable();
         }
         routines_.StopAll(c);
@@ -373,6 +408,7 @@ void World::DestroyComponentNow(Component* c) {
     c->destroying_ = true;
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
+        Delist(c);
         c->OnDisable();
     }
     routines_.StopAll(c);

@@ -161,6 +161,10 @@ private:
     void RegisterObject(GameObject* o);
     void RegisterComponent(Component* c);
     void UnregisterComponent(Component* c);
+    // The frame loop's lists hold the components that are enabled on active objects.
+    void Enlist(Component* c);
+    void Delist(Component* c);
+    void CloseStepListHoles();
     void AttachToScene(GameObject* o, Scene* s);
     void DetachFromScene(GameObject* o);
     void SetSceneRecursive(GameObject* o, Scene* s);
@@ -209,9 +213,11 @@ private:
 
     std::vector<GameObject*> objects_;
     std::vector<Component*> components_;
-    // The components whose types have an update step (or a start) and a late update step, in the
-    // order the frame loop calls them.
+    // The enabled components of active objects whose types have an update step (or a start) and a
+    // late update step, in the order the frame loop calls them (holes left by the ones that went
+    // away close at the start of a frame).
     std::vector<Component*> updaters_, lateUpdaters_;
+    bool stepListsHoles_ = false;
     std::vector<std::unique_ptr<Scene>> scenes_; // loaded ones in load order, then the special ones
     Scene* activeScene_ = nullptr;
     Scene* persistentScene_ = nullptr;

@@ -24,6 +24,8 @@ constexpr int64_t kBotDevice = 7;
 constexpr int kSaveUp = 60;
 // Seconds after which the bot gives up walking to one spot.
 constexpr double kGiveUpAfter = 15;
+// Frames between two path searches.
+constexpr long long kPathFrames = 10;
 
 engine::Vector2 BotScreenSize(const engine::World& w) {
     if (auto* s = w.service<engine::Screen>())
@@ -166,15 +168,19 @@ void PlayerBot::Play(CharacterStats& me) {
         return;
     }
     // Walk the navigation mesh's path, not the straight line through the houses.
+    // The path is worked out again a few times a second or when the goal changes; corners drop off as
+    // the bot reaches them.
     engine::Vector3 target = goal->transform().position();
     if (auto* nav = world_.service<engine::Navigation>()) {
-        std::vector<engine::Vector3> corners;
-        if (nav->CalculatePath(pos, target, corners))
-            for (const engine::Vector3& c : corners)
-                if (engine::Vector3::Distance({c.x, pos.y, c.z}, pos) > 0.6f) {
-                    target = c;
-                    break;
-                }
+        if (goal != pathGoal_.get() || world_.frameCount() - pathFrame_ >= kPathFrames) {
+            pathGoal_ = goal;
+            pathFrame_ = world_.frameCount();
+            if (!nav->CalculatePath(pos, target, path_)) path_.clear();
+        }
+        while (!path_.empty() &&
+               engine::Vector3::Distance({path_.front().x, pos.y, path_.front().z}, pos) <= 0.6f)
+            path_.erase(path_.begin());
+        if (!path_.empty()) target = path_.front();
     }
     engine::Vector3 d = target - pos;
     d.y = 0;

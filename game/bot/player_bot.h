@@ -67,6 +67,9 @@ private:
     double goalSince_ = 0;
     engine::Ref<engine::GameObject> skip_; // a spot it gave up on, until skipUntil_
     double skipUntil_ = 0;
+    engine::Ref<engine::GameObject> pathGoal_; // the path's goal, its corners still ahead, when found
+    std::vector<engine::Vector3> path_;
+    long long pathFrame_ = 0;
     std::vector<BotStageRecord> records_;
     int stagesEnded_ = 0;
     int stagesWon_ = 0;

@@ -28,10 +28,12 @@ AudioSource::Sound AudioSource::Start(const AudioClip& c, bool looping, float sc
     Sound s;
     s.clip = &c;
     s.start = world().time();
-    s.length = static_cast<float>(c.samples(&world().log()).size()) / kSynthRate;
+    AudioDevice* d = device();
+    // Without a device a looping sound never ends, so it needs neither its length nor its samples.
+    s.length = !d && looping ? 0.0f : static_cast<float>(c.samples(&world().log()).size()) / kSynthRate;
     s.loop = looping;
     s.scale = scale;
-    if (AudioDevice* d = device()) s.voice = d->Play(c, EffectiveVolume(scale), looping);
+    if (d) s.voice = d->Play(c, EffectiveVolume(scale), looping);
     return s;
 }
 

@@ -1,5 +1,6 @@
 // Boot to the first frame of the main screen, headless: the pool's 880 copies, the logo fade
 // (1.4 s of game time at 1/60), "Game" and "Stage0".
+#include "bench/game/stage_run.h"
 #include "game/flow/game_manager.h"
 #include "game/session.h"
 #include "game/ui/window_manager.h"
@@ -14,6 +15,8 @@ void BM_BootToMainScreen(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
+        // Whatever ran before in this process (a stage run leaves isStage set) must not steer this boot.
+        bench::ResetGameStatics();
         engine::RunOptions opts;
         opts.headless = true;
         opts.quiet = true;

@@ -9,6 +9,9 @@ namespace engine {
 struct ShellOptions {
     std::string screenshot; // empty: no screenshot
     long long atFrame = 1;
+    // Benchmarks: step a fixed 1/60 s every frame as fast as the machine goes (no vsync, no frame hold,
+    // no pause on focus loss). Not a command-line option.
+    bool fixedStep = false;
 };
 
 // Joins "--screenshot FILE" and "--at-frame N" into "--screenshot=FILE" and "--at-frame=N", so that the

@@ -99,7 +99,7 @@ struct WindowShell::Impl {
 
     void Pause(bool p) {
         // A screenshot run goes on in the background: it must finish by itself.
-        if (!options.screenshot.empty() || p == paused) return;
+        if (!options.screenshot.empty() || options.fixedStep || p == paused) return;
         paused = p;
         if (p) {
             facilities->audio.PauseAll();
@@ -224,6 +224,7 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     if (!m.renderer->Init(err)) return false;
     // Follow the display's refresh: adaptive where the driver has it, plain vsync otherwise.
     m.vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    if (shell.fixedStep) SDL_GL_SetSwapInterval(0);
 
     m.facilities = std::make_unique<ShellFacilities>(world.log());
     m.facilities->Attach(world);
@@ -272,7 +273,8 @@ bool WindowShell::Frame() {
     double dt = m.frames == 0 ? kFrame : start - m.last;
     m.last = start;
     // A screenshot run steps a fixed frame time, so that the picture is the same every run.
-    m.world->Step(static_cast<float>(m.options.screenshot.empty() ? dt : kFrame));
+    const bool fixed = !m.options.screenshot.empty() || m.options.fixedStep;
+    m.world->Step(static_cast<float>(fixed ? kFrame : dt));
     m.frames++;
     m.overlay.Count(dt, m.facilities->render.lastStats());
     if (m.overlay.visible) {
@@ -285,7 +287,7 @@ bool WindowShell::Frame() {
         return false;
     }
     SDL_GL_SwapWindow(m.window);
-    if (!m.vsync) {
+    if (!m.vsync && !m.options.fixedStep) {
         // No vsync (offscreen, some drivers): hold the frame to a sixtieth of a second.
         double spent = Now() - start;
         if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));

@@ -31,7 +31,9 @@ struct ColliderRecord {
     bool onBodyObject = true; // sits on its body's own object (its frame relative to the body is fixed)
     // Its transform and the ancestors up to its body's object (or up to the top): a change means reparenting.
     std::vector<const Transform*> chain;
-    size_t index = 0; // in the world's collider list
+    size_t index = 0;            // in the world's collider list
+    uint64_t scaleStamp = ~0ull; // the transform's pose stamp when its world scale was last read
+    Vector3 scale;
 };
 
 struct Actor {

@@ -90,7 +90,13 @@ bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r) {
             if (a->inWorld) dynamics.refreshBroadphaseProxy(a->obj.get());
         }
     }
-    ShapeDesc d = c->Describe(c->transform().lossyScale());
+    // The world scale only changes with the pose stamp.
+    const Transform& t = c->transform();
+    if (const uint64_t stamp = t.poseStamp(); stamp != r->scaleStamp) {
+        r->scaleStamp = stamp;
+        r->scale = t.lossyScale();
+    }
+    ShapeDesc d = c->Describe(r->scale);
     if (!(d == r->shape)) {
         r->shape = d;
         r->btShape->setUserPointer(nullptr);

@@ -127,13 +127,12 @@ engine::Routine Win1Window::WaitRewardAD() {
         gm->isRewardAdRewarded = false;
         const int s = finalScore;
         const int d = gm->Diamond();
+        // The earned reward is credited and saved before the count-up shows it: a Skip or a trip to the
+        // main screen during that second (both reload the save) must not lose it.
+        gm->SetDiamond(d + 2 * s);
+        gm->SaveData();
         StartCoroutine(CoDiaChange(d, d + 2 * s));
         co_await CoRewardTextChange();
-        gm = GameManager::GM();
-        if (!gm) co_return;
-        gm->SetDiamond(gm->Diamond() + 2 * s);
-        // Saved at once: leaving for the main screen reloads the save without writing it first.
-        gm->SaveData();
     } else if (gm->isRewardAdEnd) {
         gm->isRewardAdEnd = false;
         gm->isRewardAdRewarded = false;

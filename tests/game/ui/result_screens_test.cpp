@@ -156,6 +156,26 @@ TEST_F(ResultScreens, BothFlagsSetWhenTheWaitResumesGrantTheTripledReward) {
     EXPECT_EQ(gm()->lastOpenedStage, 2);
 }
 
+TEST_F(ResultScreens, SkipDuringTheTriplingCountUpKeepsTheEarnedReward) {
+    Win();
+    CounterFrames(61);
+    win->GetX3();
+    gm()->isRewardAdRewarded = true;
+    Frames(10); // a sixth of the way through the count-up
+    EXPECT_NE(TextOf("Canvas/Win/Reward"), "+360");
+    win->Skip();
+    int frames = 0;
+    while (Scenes() != kNextStage2 && frames < 300) {
+        world.Step(kDt);
+        ++frames;
+    }
+    ASSERT_EQ(Scenes(), kNextStage2) << Errors();
+    Frames(2);
+    ASSERT_NE(gm(), nullptr);
+    EXPECT_EQ(gm()->Diamond(), 1360);
+    EXPECT_EQ(Saved()->diamond, 1360);
+}
+
 TEST_F(ResultScreens, ARewardWatchedToTheEndTriplesOnceAndALateCloseChangesNothing) {
     Win();
     UseAds(AdViewer::WatchToEnd);

@@ -33,6 +33,7 @@ struct ColliderRecord {
     std::vector<const Transform*> chain;
     size_t index = 0;            // in the world's collider list
     uint64_t scaleStamp = ~0ull; // the transform's pose stamp when its world scale was last read
+    uint64_t chainStamp = ~0ull; // the transform's pose stamp when the chain was last compared
     Vector3 scale;
 };
 

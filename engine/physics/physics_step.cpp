@@ -112,6 +112,13 @@ void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
     Collider* c = r->collider;
     const Transform* t = &c->transform();
     bool relink = false;
+    // A new parent anywhere above moves the pose stamp: with the stamp unchanged the chain is too.
+    const uint64_t stamp = t->poseStamp();
+    if (stamp == r->chainStamp) {
+        if (RefreshFields(r)) topologyDirty = true;
+        return;
+    }
+    r->chainStamp = stamp;
     for (const Transform* link : r->chain) {
         if (t != link) {
             relink = true;

@@ -31,6 +31,8 @@ void FrontTransparents::Awake() {
 }
 
 void FrontTransparents::Show(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
     for (auto& r : aboutShops)
         if (r) r->SetEnabled(shown);
     for (auto& r : buildingLogo)
@@ -38,6 +40,9 @@ void FrontTransparents::Show(bool shown) {
 }
 
 void FrontTransparents::Dress(const engine::Material* shop, const engine::Material* logo) {
+    if (shop == dressedShop_ && logo == dressedLogo_) return;
+    dressedShop_ = shop;
+    dressedLogo_ = logo;
     for (auto& r : aboutShops)
         if (r) r->SetMaterial(shop);
     for (auto& r : buildingLogo)

@@ -4,6 +4,8 @@
 #include "engine/core/field_traits.h"
 #include "engine/render/renderer.h"
 
+#include <optional>
+
 namespace game {
 
 class FrontTransparents : public engine::Component {
@@ -24,6 +26,10 @@ public:
 private:
     void Show(bool shown);
     void Dress(const engine::Material* shop, const engine::Material* logo);
+    // What the meshes were last given (null: not yet), so that an unchanged look costs nothing.
+    std::optional<bool> shown_;
+    const engine::Material* dressedShop_ = nullptr;
+    const engine::Material* dressedLogo_ = nullptr;
 };
 
 } // namespace game

@@ -44,11 +44,14 @@ TEST(Math, TurningFormulasAboutYAndZ) {
 }
 
 TEST(Math, EulerAppliesZThenXThenY) {
+    const Vector3 products[] = {{30, 40, 50}, {-75, 190, 12}, {90, -90, 180}, {400, 0, -30}, {0, 0, 0}};
+    for (const Vector3& e : products) {
+        Quaternion byHand = Quaternion::AngleAxis(e.y, Vector3::up()) *
+                            Quaternion::AngleAxis(e.x, Vector3::right()) *
+                            Quaternion::AngleAxis(e.z, Vector3::forward());
+        EXPECT_TRUE(Quaternion::Euler(e.x, e.y, e.z) == byHand) << e.x << " " << e.y << " " << e.z;
+    }
     Quaternion q = Quaternion::Euler(30, 40, 50);
-    Quaternion byHand = Quaternion::AngleAxis(40, Vector3::up()) *
-                        Quaternion::AngleAxis(30, Vector3::right()) *
-                        Quaternion::AngleAxis(50, Vector3::forward());
-    EXPECT_TRUE(q == byHand);
     // And eulerAngles gives the angles back (within [0, 360)).
     const Vector3 angles[] = {{10, 20, 30}, {0, 270, 0}, {350, 5, 180}, {45, 0, 0}};
     for (Vector3 e : angles) {

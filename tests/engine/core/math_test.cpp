@@ -51,7 +51,6 @@ TEST(Math, EulerAppliesZThenXThenY) {
                             Quaternion::AngleAxis(e.z, Vector3::forward());
         EXPECT_TRUE(Quaternion::Euler(e.x, e.y, e.z) == byHand) << e.x << " " << e.y << " " << e.z;
     }
-    Quaternion q = Quaternion::Euler(30, 40, 50);
     // And eulerAngles gives the angles back (within [0, 360)).
     const Vector3 angles[] = {{10, 20, 30}, {0, 270, 0}, {350, 5, 180}, {45, 0, 0}};
     for (Vector3 e : angles) {

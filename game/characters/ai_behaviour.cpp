@@ -190,6 +190,16 @@ void AiBehaviour::FindItemUpdate() {
         (kind() == UnitType::Ai_Money && stats->score + truckScore > goal))
         SetState(AIState::GoTruck);
     if (stats->money <= 4) SetState(AIState::GoTruck);
+    // Money that buys nothing on the shelves would pause and choose again for ever: take home what is
+    // carried, or go for money with empty hands.
+    if (state == AIState::FindItem) {
+        int cheapest = -1;
+        for (const auto* list : {&LowItems, &MidItems, &HighItems})
+            for (const auto& spot : *list)
+                if (const ItemInfo* info = HeldItem(spot ? spot->GetComponent<SpawnObject>() : nullptr))
+                    if (cheapest < 0 || info->price < cheapest) cheapest = info->price;
+        if (cheapest > stats->money) SetState(stats->itemStack > 0 ? AIState::GoTruck : AIState::FindMoney);
+    }
     if (!isTarget) {
         float r = world().random().Range(0.0f, 1.0f);
         auto& list =

@@ -103,6 +103,41 @@ TEST_F(Rivals, ADearItemSendsTheRivalToPause) {
     EXPECT_EQ(ai->State(), AIState::Idle);
 }
 
+TEST_F(Rivals, MoneyThatBuysNothingOnTheShelvesEndsTheShopping) {
+    // Five bills and only a ring for 40 on the shelves: pausing and choosing again would never end.
+    struct Case {
+        int stack;
+        AIState then;
+    };
+    for (const Case c : {Case{3, AIState::GoTruck}, Case{0, AIState::FindMoney}}) {
+        SCOPED_TRACE(c.stack);
+        GameObject* spot = world.CreateGameObject("Shelf");
+        spot->SetTag("HighItem");
+        spot->transform().SetPosition({3, 0, 3});
+        auto* so = spot->AddComponent<SpawnObject>();
+        world.Step(kDt);
+        ASSERT_TRUE(so->myObject);
+        AiBehaviour* ai = Rival(&rivalKind);
+        ai->LowItems = ai->MidItems = ai->HighItems = {spot};
+        ai->stats->money = 5;
+        ai->stats->itemStack = c.stack;
+        ai->SetState(AIState::FindItem);
+        // Past the pause it is in the new state and never shopping again.
+        bool shopping = false, then = false;
+        for (int f = 0; f < 60; ++f) {
+            world.Step(kDt);
+            if (f < 10) continue;
+            shopping |= ai->State() == AIState::FindItem;
+            then |= ai->State() == c.then;
+        }
+        EXPECT_FALSE(shopping);
+        EXPECT_TRUE(then);
+        world.Destroy(&ai->gameObject());
+        world.Destroy(spot);
+        world.Step(kDt);
+    }
+}
+
 TEST_F(Rivals, AHunterChasesAWeakerPlayerAndGivesUpWhenThePlayerDelivers) {
     PlayerController* pc = MakePlayer({6, 0, 0});
     pc->stats->itemStack = 3;

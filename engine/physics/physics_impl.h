@@ -34,6 +34,7 @@ struct ColliderRecord {
     size_t index = 0;            // in the world's collider list
     uint64_t scaleStamp = ~0ull; // the transform's pose stamp when its world scale was last read
     uint64_t chainStamp = ~0ull; // the transform's pose stamp when the chain was last compared
+    int quietFrames = 0;         // frames since it last moved or changed
     Vector3 scale;
 };
 
@@ -144,6 +145,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btCollisionShape>> retired; // shapes still held by unrebuilt bodies
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
     bool topologyDirty = false;
+    uint64_t syncs = 0; // scene reads so far
+    // A collider quiet for kSettledAfter reads has its fields looked at every kSettledEvery reads (a
+    // move is still seen at once); game code changes the fields of colliders it has just placed.
+    static constexpr int kSettledAfter = 120;
+    static constexpr uint64_t kSettledEvery = 4;
     bool jointsDirty = false;
 
     // Contacts as of the last sub-step (sorted keys), this sub-step's, and what began this frame.
@@ -178,7 +184,9 @@ struct PhysicsWorld::Impl {
     void RefreshAllProxies();
     void BuildJoint(JointRecord* j);
     void DropJoint(JointRecord* j);
-    bool RefreshFields(ColliderRecord* r);
+    // Reads the collider's fields again (stamp: its transform's pose stamp now); changed is set when
+    // anything differs; returns whether its trigger flag did.
+    bool RefreshFields(ColliderRecord* r, uint64_t stamp, bool& changed);
     void ColliderChanged(ColliderRecord* r);
     void SyncIn();
     void SyncOut();

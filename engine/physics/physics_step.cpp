@@ -74,30 +74,32 @@ void PhysicsWorld::Impl::Step(float dt) {
 }
 
 // Takes over the collider's trigger flag, layer and shape; true when the trigger flag changed.
-bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r) {
+bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r, uint64_t stamp, bool& changed) {
     Collider* c = r->collider;
     bool triggerChanged = false;
     if (c->isTrigger != r->trigger) {
         r->trigger = c->isTrigger;
         ForgetContacts(r);
         triggerChanged = true;
+        changed = true;
     }
     const int layer = c->gameObject().layer();
     if (layer != r->layer) {
         r->layer = layer;
+        changed = true;
         if (Actor* a = r->actor) {
             RefreshFilterBits(a);
             if (a->inWorld) dynamics.refreshBroadphaseProxy(a->obj.get());
         }
     }
     // The world scale only changes with the pose stamp.
-    const Transform& t = c->transform();
-    if (const uint64_t stamp = t.poseStamp(); stamp != r->scaleStamp) {
+    if (stamp != r->scaleStamp) {
         r->scaleStamp = stamp;
-        r->scale = t.lossyScale();
+        r->scale = c->transform().lossyScale();
     }
     ShapeDesc d = c->Describe(r->scale);
     if (!(d == r->shape)) {
+        changed = true;
         r->shape = d;
         r->btShape->setUserPointer(nullptr);
         retired.push_back(std::move(r->btShape));
@@ -114,11 +116,16 @@ void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
     bool relink = false;
     // A new parent anywhere above moves the pose stamp: with the stamp unchanged the chain is too.
     const uint64_t stamp = t->poseStamp();
+    bool changed = false;
     if (stamp == r->chainStamp) {
-        if (RefreshFields(r)) topologyDirty = true;
+        // A collider that has neither moved nor changed for a while is looked at every few frames.
+        if (r->quietFrames >= kSettledAfter && (syncs + r->index) % kSettledEvery != 0) return;
+        if (RefreshFields(r, stamp, changed)) topologyDirty = true;
+        r->quietFrames = changed ? 0 : r->quietFrames + 1;
         return;
     }
     r->chainStamp = stamp;
+    r->quietFrames = 0;
     for (const Transform* link : r->chain) {
         if (t != link) {
             relink = true;
@@ -127,7 +134,7 @@ void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
         t = t->parent();
     }
     if (!r->body && t) relink = true; // a static collider moved below another object
-    if (RefreshFields(r)) relink = true;
+    if (RefreshFields(r, stamp, changed)) relink = true;
     if (relink) topologyDirty = true;
 }
 
@@ -140,6 +147,7 @@ void PhysicsWorld::Impl::Teleport(Actor* a, const btTransform& t) {
 }
 
 void PhysicsWorld::Impl::SyncIn() {
+    syncs++;
     EnsureBuilt();
     for (auto& r : colliders)
         ColliderChanged(r.get());

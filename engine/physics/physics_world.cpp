@@ -493,7 +493,8 @@ void PhysicsWorld::Impl::Relink() {
     }
     for (auto& up : colliders) {
         ColliderRecord* r = up.get();
-        RefreshFields(r); // a collider added just now may have had its fields set since
+        bool changed = false; // a collider added just now may have had its fields set since
+        RefreshFields(r, r->collider->transform().poseStamp(), changed);
         GameObject& go = r->collider->gameObject();
         Actor* body = FindBody(go);
         r->body = body;

@@ -52,7 +52,12 @@ void FrontTransparents::Dress(const engine::Material* shop, const engine::Materi
 void FrontTransparents::Update() {
     GameManager* gm = GameManager::GM();
     if (!gm || !gm->player) return;
-    if (gm->player->transform().position().z > transform().position().z + 2.0f) {
+    // Buildings stand still: their z is read again only when their pose stamp moves.
+    if (const uint64_t stamp = transform().poseStamp(); stamp != zStamp_) {
+        zStamp_ = stamp;
+        z_ = transform().position().z;
+    }
+    if (gm->player->transform().position().z > z_ + 2.0f) {
         Show(false);
         return;
     }

@@ -30,6 +30,8 @@ private:
     std::optional<bool> shown_;
     const engine::Material* dressedShop_ = nullptr;
     const engine::Material* dressedLogo_ = nullptr;
+    uint64_t zStamp_ = ~0ull;
+    float z_ = 0;
 };
 
 } // namespace game

@@ -157,3 +157,23 @@ TEST_F(Sync, ASecondRigidbodyOnAnObjectIsIgnoredWithAWarning) {
     second->AddForce({0, 100, 0});                // the ignored one does nothing
     EXPECT_TRUE(second->velocity() == Vector3::zero());
 }
+
+TEST_F(Sync, ASettledColliderStillSeesMovesAtOnceAndFieldChangesWithinFourFrames) {
+    GameObject* post = Object("Post", {1, 0, 0});
+    Box(post, {1, 1, 1});
+    for (int i = 0; i < 200; ++i) // long enough to count as settled
+        Run(kDt);
+    post->transform().SetPosition({1, 0, 6});
+    Run(kDt);
+    EXPECT_EQ(Below(*physics, 1, 6), "Post"); // a move, the very next frame
+    for (int i = 0; i < 200; ++i)
+        Run(kDt);
+    post->GetComponent<BoxCollider>()->size = {5, 1, 1};
+    int frames = 0;
+    while (Below(*physics, 3, 6) != "Post" && frames < 10) {
+        Run(kDt);
+        ++frames;
+    }
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 4);
+}

@@ -21,6 +21,15 @@ protected:
         world.CreateGameObject("NoMoney")->SetTag("NoMoney");
         world.Find("NoMoney")->transform().SetPosition({5, 0, 5});
     }
+    // An item shelf that has put out its first item (a ring for 40).
+    GameObject* Shelf() {
+        GameObject* spot = world.CreateGameObject("Shelf");
+        spot->SetTag("HighItem");
+        spot->transform().SetPosition({3, 0, 3});
+        spot->AddComponent<SpawnObject>();
+        world.Step(kDt);
+        return spot;
+    }
     AiBehaviour* Rival(UnitStats* kind, Vector3 at = {0, 0, 0}) {
         CharacterStats* s = MakeRival("Rival", kind, at);
         s->truck = truck;
@@ -89,12 +98,8 @@ TEST_F(Rivals, MoneyAndStackSendTheRivalShoppingOrToItsTruck) {
 }
 
 TEST_F(Rivals, ADearItemSendsTheRivalToPause) {
-    GameObject* spot = world.CreateGameObject("Shelf");
-    spot->SetTag("HighItem");
-    spot->transform().SetPosition({3, 0, 3});
-    auto* so = spot->AddComponent<SpawnObject>();
-    world.Step(kDt);
-    ASSERT_TRUE(so->myObject);
+    GameObject* spot = Shelf();
+    ASSERT_TRUE(spot->GetComponent<SpawnObject>()->myObject);
     AiBehaviour* ai = Rival(&rivalKind);
     ai->LowItems = ai->MidItems = ai->HighItems = {spot};
     ai->stats->money = 39; // the ring costs 40
@@ -111,12 +116,8 @@ TEST_F(Rivals, MoneyThatBuysNothingOnTheShelvesEndsTheShopping) {
     };
     for (const Case c : {Case{3, AIState::GoTruck}, Case{0, AIState::FindMoney}}) {
         SCOPED_TRACE(c.stack);
-        GameObject* spot = world.CreateGameObject("Shelf");
-        spot->SetTag("HighItem");
-        spot->transform().SetPosition({3, 0, 3});
-        auto* so = spot->AddComponent<SpawnObject>();
-        world.Step(kDt);
-        ASSERT_TRUE(so->myObject);
+        GameObject* spot = Shelf();
+        ASSERT_TRUE(spot->GetComponent<SpawnObject>()->myObject);
         AiBehaviour* ai = Rival(&rivalKind);
         ai->LowItems = ai->MidItems = ai->HighItems = {spot};
         ai->stats->money = 5;

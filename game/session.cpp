@@ -49,7 +49,7 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
     world_->DontDestroyOnLoad(card);
     engine::SimulatedAdSdk* sdk = ads_.get();
     engine::World* w = world_.get();
-    world_->AddSystem(engine::Phase::FrameStart, [sdk, w] { sdk->AdvanceGameTime(w->deltaTime()); });
+    world_->AddSystem(engine::Phase::FrameStart, [sdk, w] { sdk->AdvanceGameTime(w->unscaledDeltaTime()); });
     if (opts.bot) {
         // After the touch list is made for the frame: the bot's fingers count from the next one.
         bot_ = std::make_unique<PlayerBot>(*world_);

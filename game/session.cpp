@@ -71,7 +71,7 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
 bool GameSession::Done() const {
     // The last stage counts once its result is settled (the reward paid and saved, the next screen up).
     return bot_ && opts_.stages && bot_->stagesEnded() >= *opts_.stages &&
-           (bot_->records().empty() || bot_->records().back().diamonds >= 0);
+           (bot_->records().empty() || bot_->records().back().settled);
 }
 
 void GameSession::AddSummary(std::map<std::string, double>& figures) const {

@@ -124,8 +124,9 @@ void PlayerBot::Step() {
     }
     const GameState state = gm->State();
     // A stage's result is settled once the next screen's manager has read the save.
-    if (!records_.empty() && records_.back().diamonds < 0 && state != GameState::End &&
+    if (!records_.empty() && !records_.back().settled && state != GameState::End &&
         gm->State() != GameState::Idle) {
+        records_.back().settled = true;
         records_.back().diamonds = gm->Diamond();
         if (onRecordSettled_) onRecordSettled_(records_.back());
     }
@@ -215,8 +216,11 @@ engine::GameObject* PlayerBot::ChooseStrong(const Stage& stage, const CharacterS
     engine::GameObject* dock = me.truck && me.truck->dokingSpot ? me.truck->dokingSpot.get() : nullptr;
     // A plausible player saves up before shopping (money is refused while carrying), buys until the
     // money is gone, and delivers a full load, a load that wins, or before the stack gets too tall.
-    const int needed = stage.goalScore - (me.truck ? me.truck->currentScore : 0) - me.score;
-    const int saveUp = std::clamp(needed, profile_.saveUpMin, profile_.saveUpMax);
+    // Worked out wide: a goal or a score near the int limit must not wrap the difference round.
+    const long long needed =
+        static_cast<long long>(stage.goalScore) - (me.truck ? me.truck->currentScore : 0) - me.score;
+    const int saveUp =
+        static_cast<int>(std::clamp<long long>(needed, profile_.saveUpMin, profile_.saveUpMax));
     const bool heavy = me.itemStack >= profile_.deliverAtStack;
     engine::GameObject* shop = nullptr;
     for (auto* list : {&stage.HighItems, &stage.MidItems, &stage.LowItems})

@@ -40,8 +40,10 @@ struct BotStageRecord {
     bool playerWon = false;
     double seconds = 0; // of game time, from the start of play to the end
     int delivered = 0;  // the player's truck's score
-    int diamonds = -1;  // the balance once the result is settled (-1: the run ended first)
-    int goal = 0;       // the stage's goal score
+    bool settled =
+        false;        // the next screen is up, with the balance the result left (false: the run ended first)
+    int diamonds = 0; // the balance once the result is settled
+    int goal = 0;     // the stage's goal score
     int deliveries = 0; // loads the player brought to its truck
     std::vector<BotRivalRecord> rivals;
 };

@@ -32,6 +32,12 @@ void PrintStageRecord(const game::BotStageRecord& r) {
     std::fflush(stdout);
 }
 
+// A value the options let through but the game cannot use (the ads settings, the bot profile).
+int BadValue(const std::string& err) {
+    std::fprintf(stderr, "haultown: %s (haultown --help lists the options)\n", err.c_str());
+    return kExitUsage;
+}
+
 int Usage(const std::string& err) {
     std::fprintf(stderr, "haultown: %s\n%s%s", err.c_str(), engine::RunOptionsHelp().c_str(),
                  engine::ShellOptionsHelp().c_str());
@@ -52,7 +58,7 @@ int RunInWindow(const engine::RunOptions& opts, const char* argv0) {
     std::string err;
     if (!engine::ParseShellOptions(opts.extra, shell, err)) return Usage(err);
     game::GameSession session;
-    if (!session.Configure(opts, argv0, err)) return Usage(err);
+    if (!session.Configure(opts, argv0, err)) return BadValue(err);
     engine::WindowShell window;
     if (!window.Open(session.world(), opts, shell, err)) {
         std::fprintf(stderr, "haultown: %s\n", err.c_str());
@@ -74,7 +80,7 @@ int RunWithoutWindow(const engine::RunOptions& opts, const char* argv0) {
         return Usage(opts.extra.front() + " needs a window: it does nothing with --headless");
     game::GameSession session;
     std::string err;
-    if (!session.Configure(opts, argv0, err)) return Usage(err);
+    if (!session.Configure(opts, argv0, err)) return BadValue(err);
     // Nothing to play: no frames, no summary, just why.
     if (!session.LoadFirstScene()) {
         std::fprintf(stderr, "haultown: the game cannot start: %s\n", session.startupError().c_str());

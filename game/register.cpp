@@ -20,6 +20,7 @@
 #include "game/characters/unit_stats.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_object_pool.h"
+#include "game/flow/save_keeper.h"
 #include "game/flow/stage.h"
 #include "game/flow/start_game.h"
 #include "game/input/multi_touch.h"
@@ -28,10 +29,12 @@
 #include "game/ui/in_game_window.h"
 #include "game/ui/indicator_player.h"
 #include "game/ui/main_windows.h"
+#include "game/ui/notice_card.h"
 #include "game/ui/parking_indicator.h"
 #include "game/ui/pop_up_button.h"
 #include "game/ui/prefab_image.h"
 #include "game/ui/result_windows.h"
+#include "game/ui/score_board.h"
 #include "game/ui/rotate_image.h"
 #include "game/ui/stage_reward.h"
 #include "game/ui/storage_button_group.h"
@@ -46,6 +49,8 @@
 #include "game/world/lift_load.h"
 #include "game/world/money.h"
 #include "game/world/spawn_object.h"
+#include "game/world/team_color_mark.h"
+#include "game/world/truck_marker.h"
 #include "game/world/truck_script.h"
 
 namespace game {
@@ -58,6 +63,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<GameManager>("GameManager");
     r.AddComponent<Stage>("Stage");
     r.AddComponent<GameObjectPool>("GameObjectPool");
+    r.AddComponent<SaveKeeper>("SaveKeeper");
+    r.AddComponent<NoticeCard>("NoticeCard");
     r.AddComponent<StartGame>("StartGame");
     // Characters.
     r.AddComponent<CharacterStats>("CharacterStats");
@@ -74,6 +81,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<LiftLoadTruck>("LiftLoadTruck");
     r.AddComponent<TruckScript>("TruckScript");
     r.AddComponent<DokingSpot>("DokingSpot");
+    r.AddComponent<TruckMarker>("TruckMarker");
+    r.AddComponent<TeamColorMark>("TeamColorMark");
     r.AddComponent<ItemScript>("ItemScript");
     r.AddComponent<Box>("Box");
     r.AddComponent<SpawnObject>("SpawnObject");
@@ -109,6 +118,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<StageReward>("StageReward");
     r.AddComponent<PrefabImage>("PrefabImage");
     r.AddComponent<Indicator_Player>("Indicator_Player");
+    r.AddComponent<ScoreChip>("ScoreChip");
+    r.AddComponent<ScoreBoard>("ScoreBoard");
     r.AddComponent<ThreeToTwoExample>("ThreeToTwoExample");
     // Sound.
     r.AddComponent<SoundManager>("SoundManager");

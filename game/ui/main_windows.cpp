@@ -15,6 +15,7 @@ void MainWindows::Reflect(engine::TypeBuilder<MainWindows>& t) {
         .Field("diamondTxt", &MainWindows::diamondTxt)
         .Field("characterSkin", &MainWindows::characterSkin)
         .Field("carSkin", &MainWindows::carSkin)
+        .Field("stageTxt", &MainWindows::stageTxt)
         .Method("OpenSkinStorage", &MainWindows::OpenSkinStorage)
         .Method("OpenCarSkinStorage", &MainWindows::OpenCarSkinStorage)
         .Method("SetMute", &MainWindows::SetMute)
@@ -27,6 +28,10 @@ void MainWindows::Reflect(engine::TypeBuilder<MainWindows>& t) {
         .Method("MakeText", &MainWindows::MakeText);
 }
 
+std::string MainWindows::StageLabel(int stage) {
+    return "Stage " + std::to_string(stage);
+}
+
 void MainWindows::Init(bool isNewSkin, bool isNewCarSkin) {
     if (characterSkin) characterSkin->HaveNewItem(isNewSkin);
     if (carSkin) carSkin->HaveNewItem(isNewCarSkin);
@@ -34,8 +39,10 @@ void MainWindows::Init(bool isNewSkin, bool isNewCarSkin) {
 
 void MainWindows::Open() {
     GenericWindow::Open();
-    if (GameManager* gm = GameManager::GM(); gm && diamondTxt)
-        diamondTxt->SetText(std::to_string(gm->Diamond()));
+    GameManager* gm = GameManager::GM();
+    if (!gm) return;
+    if (diamondTxt) diamondTxt->SetText(std::to_string(gm->Diamond()));
+    if (stageTxt) stageTxt->SetText(StageLabel(gm->lastOpenedStage));
 }
 
 void MainWindows::Update() {
@@ -65,12 +72,27 @@ void MainWindows::OpenCarSkinStorage() {
     OpenStorage(carSkin.get(), Windows::CarSkinStorage);
 }
 
+namespace {
+// A setting the player changed is saved at once: quitting before the next save must not lose it.
+void SaveSetting() {
+    if (GameManager* gm = GameManager::GM()) gm->SaveData();
+}
+} // namespace
+
 void MainWindows::SetMute(bool isMute) {
-    if (SoundManager* sm = SoundManager::Instance()) sm->SetMute(isMute);
+    SoundManager* sm = SoundManager::Instance();
+    if (!sm) return;
+    const bool changed = sm->isMute != isMute;
+    sm->SetMute(isMute);
+    if (changed) SaveSetting();
 }
 
 void MainWindows::SetVibrate(bool noVibrate) {
-    if (SoundManager* sm = SoundManager::Instance()) sm->SetVibrate(noVibrate);
+    SoundManager* sm = SoundManager::Instance();
+    if (!sm) return;
+    const bool changed = sm->noVibrate != noVibrate;
+    sm->SetVibrate(noVibrate);
+    if (changed) SaveSetting();
 }
 
 } // namespace game

@@ -29,6 +29,7 @@ TEST_F(MainScreen, ARightSwipeStartsTheCurrentStageALeftOneDoesNot) {
     LoadMain(SaveData{.openStage = 2, .diamond = 7});
     EXPECT_TRUE(Shown("Canvas/Main"));
     EXPECT_EQ(TextOf("Canvas/Main/Diamonds"), "7");
+    EXPECT_EQ(TextOf("Canvas/Main/Stage"), "Stage 2"); // the stage the swipe starts
 
     SwipeOneFrame({-300, 0});
     SwipeOneFrame({0, 400});
@@ -111,6 +112,36 @@ TEST_F(MainScreen, TogglesFollowTheLoadedSettingsSoTheFirstTapFlipsThem) {
         EXPECT_TRUE(Logged(c.mute ? "해제" : "체크"));
         gm()->SaveData();
         EXPECT_EQ(Saved()->isMute, !c.mute);
+    }
+}
+
+// A tapped toggle is saved at once: the next start (a new "Game" reading the file) has it, with nothing
+// else of the progress changed.
+TEST_F(MainScreen, AToggledSettingSurvivesARestart) {
+    struct Case {
+        const char* toggle;
+        bool SaveData::*setting;
+    };
+    for (Case c : {Case{"Canvas/Main/SoundToggle", &SaveData::isMute},
+                   Case{"Canvas/Main/VibrateToggle", &SaveData::nonVibrate}}) {
+        SCOPED_TRACE(c.toggle);
+        const SaveData before{.openStage = 4, .diamond = 321, .tutorialDone = true};
+        LoadMain(before);
+        Get<Toggle>(c.toggle)->Click();
+        auto saved = Saved();
+        ASSERT_TRUE(saved);
+        SaveData want = before;
+        want.*c.setting = true;
+        EXPECT_EQ(*saved, want);
+
+        LoadMain(); // the game starts again from the file
+        SoundManager* sm = SoundManager::Instance();
+        EXPECT_EQ(sm->isMute, want.isMute);
+        EXPECT_EQ(sm->noVibrate, want.nonVibrate);
+        EXPECT_TRUE(Get<Toggle>(c.toggle)->isOn);
+        // Flipped back, the setting is saved off again.
+        Get<Toggle>(c.toggle)->Click();
+        EXPECT_EQ(*Saved(), before);
     }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// The game's statics back to the state of a fresh process, for tests and fuzzers that make one world
+// after another in the same process.
+#include "game/ads/google_mobile_ad_test.h"
+#include "game/audio/sound_manager.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/game_object_pool.h"
+#include "game/flow/stage.h"
+#include "game/ui/window_manager.h"
+#include "game/world/box.h"
+
+namespace game {
+
+inline void ResetGameStatics() {
+    GameManager::instance = nullptr;
+    GameManager::isStage = false;
+    Stage::instance = nullptr;
+    WindowManager::instance = nullptr;
+    SoundManager::instance = nullptr;
+    GoogleMobileADTest::Reset();
+    GameObjectPool::ResetStatics();
+    Box::itemParent = nullptr;
+}
+
+} // namespace game

@@ -7,7 +7,6 @@
 #include "game/flow/save_codec.h"
 #include "game/flow/save_file.h"
 #include "game/flow/save_system.h"
-#include "game/register.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,15 +17,6 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 constexpr int kTestFinalStage = 3;      // the test content authors stages 1 to 3
 constexpr int kFramesToOpenStage = 120; // the fade-out takes 0.5 s
-
-const engine::TypeRegistry& Registry() {
-    static const engine::TypeRegistry r = [] {
-        engine::TypeRegistry reg;
-        game::RegisterAllTypes(reg);
-        return reg;
-    }();
-    return r;
-}
 
 std::string Check(engine::World& world) {
     using game::GameManager;
@@ -77,7 +67,7 @@ std::string CheckLoadPath(std::span<const std::uint8_t> bytes, const std::string
     game::ResetGameStatics();
     std::string result;
     {
-        engine::World world(Registry(), 1);
+        engine::World world(game::GameRegistry(), 1);
         world.log().SetSink([](engine::LogLevel, std::string_view) {});
         world.SetContentDir(contentDir);
         world.SetDataDir(dataDir);

@@ -20,14 +20,7 @@ namespace gametest {
 using namespace engine;
 using namespace game;
 
-inline const TypeRegistry& GameRegistry() {
-    static const TypeRegistry r = [] {
-        TypeRegistry reg;
-        RegisterAllTypes(reg);
-        return reg;
-    }();
-    return r;
-}
+using game::GameRegistry;
 
 using game::ResetGameStatics;
 

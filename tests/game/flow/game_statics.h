@@ -1,15 +1,25 @@
 #pragma once
-// The game's statics back to the state of a fresh process, for tests and fuzzers that make one world
-// after another in the same process.
+// What tests and fuzzers need to make one game world after another in the same process: the game's
+// types, and its statics back to the state of a fresh process.
 #include "game/ads/google_mobile_ad_test.h"
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_object_pool.h"
 #include "game/flow/stage.h"
+#include "game/register.h"
 #include "game/ui/window_manager.h"
 #include "game/world/box.h"
 
 namespace game {
+
+inline const engine::TypeRegistry& GameRegistry() {
+    static const engine::TypeRegistry r = [] {
+        engine::TypeRegistry reg;
+        RegisterAllTypes(reg);
+        return reg;
+    }();
+    return r;
+}
 
 inline void ResetGameStatics() {
     GameManager::instance = nullptr;

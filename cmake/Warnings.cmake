@@ -5,8 +5,8 @@ if(HT_WERROR)
   target_compile_options(ht_options INTERFACE -Werror)
 endif()
 if(HT_FUZZ)
-  # Coverage for the fuzzers in everything they reach; only the fuzz targets link libFuzzer's main.
-  target_compile_options(ht_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Everything the fuzzers reach is checked; tests/fuzz adds coverage where they steer.
+  target_compile_options(ht_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(ht_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(HT_SANITIZE)

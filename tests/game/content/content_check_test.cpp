@@ -220,7 +220,7 @@ TEST_F(ContentCheck, NamesContentTheGameCannotStartOrFinish) {
          "Money.money: 0 is outside 1..10000"},
         {"an intro flight of 1e30 seconds", replace("stages/Stage2.map", "scan 2.5", "scan 1e30"),
          "Stage2.map:8: scan: 1e+30 is outside 0.1..60"},
-        {"100,000 pedestrians", replace("stages/Stage2.map", "pedestrians 3 3", "pedestrians 100000 3"),
+        {"100,000 pedestrians", replace("stages/Stage2.map", "pedestrians 2 3", "pedestrians 100000 3"),
          "Stage2.map:7: pedestrians: 100000 is outside 0..40"},
         {"a template nested 10,000 levels deep", deepTemplate(10'000), "templates/Deep.json: under \"L/L/L"},
         {"a kit without the truck", replace("stages/kit.json", "\"truck\"", "\"lorry\""),

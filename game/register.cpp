@@ -27,13 +27,16 @@
 #include "game/ui/fade_in_out.h"
 #include "game/ui/in_game_window.h"
 #include "game/ui/indicator_player.h"
+#include "game/ui/main_script.h"
 #include "game/ui/main_windows.h"
 #include "game/ui/parking_indicator.h"
 #include "game/ui/pop_up_button.h"
 #include "game/ui/prefab_image.h"
 #include "game/ui/result_windows.h"
+#include "game/ui/reward_popup.h"
 #include "game/ui/rotate_image.h"
 #include "game/ui/stage_reward.h"
+#include "game/ui/storage_button.h"
 #include "game/ui/storage_button_group.h"
 #include "game/ui/swipe_hint.h"
 #include "game/ui/three_to_two_example.h"
@@ -96,6 +99,10 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<OpenWindowButton>("OpenWindowButton");
     r.AddComponent<MainWindows>("MainWindows");
     r.AddComponent<StorageButtonGroup>("StorageButtonGroup");
+    r.AddComponent<StorageButton>("StorageButton");
+    r.AddComponent<MainScript>("MainScript");
+    r.AddComponent<Rotate3DUI>("Rotate3DUI");
+    r.AddComponent<SkinPortraits>("SkinPortraits");
     r.AddComponent<Indicator_AI>("Indicator_AI");
     r.AddComponent<InGameWindow>("InGameWindow");
     r.AddComponent<ParkingIndicator>("ParkingIndicator");

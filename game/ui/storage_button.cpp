@@ -45,12 +45,14 @@ void StorageButton::Reflect(engine::TypeBuilder<StorageButton>& t) {
         .Field("isSelectedSkin", &StorageButton::isSelectedSkin)
         .Field("isBuy", &StorageButton::isBuy)
         .Field("buttonGroup", &StorageButton::buttonGroup)
-        .Field("silhouette", &StorageButton::silhouette)
+        .Field("lockedMark", &StorageButton::lockedMark)
         .Field("priceTag", &StorageButton::priceTag)
         .Field("inUseMark", &StorageButton::inUseMark)
         .Field("focusMark", &StorageButton::focusMark)
         .Field("nameTxt", &StorageButton::nameTxt)
         .Field("displayName", &StorageButton::displayName)
+        .Field("nameColor", &StorageButton::nameColor)
+        .Field("hiddenNameColor", &StorageButton::hiddenNameColor)
         .Method("OnClick", &StorageButton::OnClick);
 }
 
@@ -84,7 +86,7 @@ void StorageButton::ShowState() {
         if (engine::Graphic* g = button->graphic())
             if (auto* img = dynamic_cast<engine::Image*>(g)) img->SetSprite(sprite);
     if (skinImg) skinImg->SetEnabled(s != SlotState::Hidden);
-    if (silhouette) silhouette->SetEnabled(s == SlotState::Hidden);
+    if (lockedMark) lockedMark->SetActive(s == SlotState::Hidden);
     if (priceTag) priceTag->SetActive(s == SlotState::ForSale);
     if (inUseMark) inUseMark->SetActive(s == SlotState::InUse);
     if (focusMark)
@@ -93,6 +95,7 @@ void StorageButton::ShowState() {
     if (nameTxt) {
         const std::string& name = s == SlotState::Hidden ? kHiddenName : displayName;
         if (nameTxt->text != name) nameTxt->SetText(name);
+        nameTxt->color = s == SlotState::Hidden ? hiddenNameColor : nameColor;
     }
 }
 

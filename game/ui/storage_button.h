@@ -37,12 +37,14 @@ public:
     engine::Ref<StorageButtonGroup> buttonGroup;
 
     // Optional marks that make the states plain at a glance; each is shown only in its state.
-    engine::Ref<engine::Image> silhouette;     // hidden: the picture as a dark shape
-    engine::Ref<engine::GameObject> priceTag;  // for sale: the price
-    engine::Ref<engine::GameObject> inUseMark; // in use
-    engine::Ref<engine::GameObject> focusMark; // the slot BUY would buy
-    engine::Ref<engine::Text> nameTxt;         // the skin's name, "???" while hidden
-    std::string displayName;                   // the name players read
+    engine::Ref<engine::GameObject> lockedMark; // hidden: the picture as a dark shape under a lock
+    engine::Ref<engine::GameObject> priceTag;   // for sale: the price
+    engine::Ref<engine::GameObject> inUseMark;  // in use
+    engine::Ref<engine::GameObject> focusMark;  // the slot BUY would buy
+    engine::Ref<engine::Text> nameTxt;          // the skin's name, "???" while hidden
+    std::string displayName;                    // the name players read
+    engine::Color nameColor = engine::Color::Hex(0x1E2230);       // on the light panel of an opened slot
+    engine::Color hiddenNameColor = engine::Color::Hex(0x8A90A0); // on the dark slot of a hidden one
 
     SlotState state() const { return SlotStateOf(isOpened, isBuy, isSelectedSkin); }
     bool owned() const { return isOpened && isBuy; }

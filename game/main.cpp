@@ -7,15 +7,21 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <vector>
 
 namespace {
 // One stage of a bot run as a line of JSON, written out at once.
 void PrintStageRecord(const game::BotStageRecord& r) {
-    std::printf("{\"stage\":%d,\"winner\":\"%s\",\"player_won\":%s,\"seconds\":%.4f,\"delivered\":%d,"
-                "\"diamonds\":%d}\n",
-                r.stage, r.winner.c_str(), r.playerWon ? "true" : "false", r.seconds, r.delivered,
-                r.diamonds);
+    std::string rivals;
+    for (const game::BotRivalRecord& rv : r.rivals)
+        rivals += std::string(rivals.empty() ? "" : ",") + "{\"kind\":\"" + rv.kind +
+                  "\",\"delivered\":" + std::to_string(rv.delivered) +
+                  ",\"deliveries\":" + std::to_string(rv.deliveries) + "}";
+    std::printf("{\"stage\":%d,\"profile\":\"%s\",\"winner\":\"%s\",\"player_won\":%s,\"seconds\":%.4f,"
+                "\"delivered\":%d,\"diamonds\":%d,\"goal\":%d,\"deliveries\":%d,\"rivals\":[%s]}\n",
+                r.stage, r.profile.c_str(), r.winner.c_str(), r.playerWon ? "true" : "false", r.seconds,
+                r.delivered, r.diamonds, r.goal, r.deliveries, rivals.c_str());
     std::fflush(stdout);
 }
 } // namespace

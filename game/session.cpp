@@ -50,9 +50,18 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
     engine::SimulatedAdSdk* sdk = ads_.get();
     engine::World* w = world_.get();
     world_->AddSystem(engine::Phase::FrameStart, [sdk, w] { sdk->AdvanceGameTime(w->deltaTime()); });
-    if (opts.bot) {
+    if (opts.bot || !opts.botProfile.empty()) {
+        std::optional<BotProfile> profile = FindBotProfile(opts.botProfile);
+        if (!profile) {
+            err = "unknown bot profile \"" + opts.botProfile + "\" (there are " + BotProfileNames() + ")";
+            return false;
+        }
+        if (!opts.bot) {
+            err = "--bot-profile needs --bot";
+            return false;
+        }
         // After the touch list is made for the frame: the bot's fingers count from the next one.
-        bot_ = std::make_unique<PlayerBot>(*world_);
+        bot_ = std::make_unique<PlayerBot>(*world_, *profile);
         PlayerBot* b = bot_.get();
         world_->AddSystem(engine::Phase::FrameStart, [b] { b->Step(); });
     }
@@ -62,7 +71,7 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
 bool GameSession::Done() const {
     // The last stage counts once its result is settled (the reward paid and saved, the next screen up).
     return bot_ && opts_.stages && bot_->stagesEnded() >= *opts_.stages &&
-           (bot_->records().empty() || bot_->records().back().diamonds >= 0);
+           (bot_->records().empty() || bot_->records().back().settled);
 }
 
 void GameSession::AddSummary(std::map<std::string, double>& figures) const {

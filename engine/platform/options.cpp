@@ -40,6 +40,7 @@ std::string RunOptionsHelp() {
            "  --content DIR       folder of the game's content (default: the built-in one)\n"
            "  --scene NAME        first scene (default: the boot scene)\n"
            "  --bot               a bot plays the player's part\n"
+           "  --bot-profile NAME  how the bot plays: strong (the default) or new-person\n"
            "  --stages N          stop once N stages are over\n"
            "  --quiet             no information lines on standard error\n"
            "  --ads SETTINGS      simulated advertisements, e.g. fill=never,latency=0.5,viewer=close-early\n"
@@ -106,6 +107,10 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
             if (!needValue()) return false;
             if (!ParseNumber(value, n) || n < 0) return bad();
             out.stages = n;
+        } else if (a == "--bot-profile") {
+            if (!needValue()) return false;
+            if (value.empty()) return bad();
+            out.botProfile = std::string(value);
         } else if (a == "--data-dir") {
             if (!needValue()) return false;
             out.dataDir = std::string(value);

@@ -17,6 +17,7 @@ struct RunOptions {
     std::string contentDir; // empty: the built-in content folder
     std::string scene;      // first scene; empty: the boot scene
     bool bot = false;
+    std::string botProfile;    // how the bot plays (the game knows the names); empty: its default
     std::optional<int> stages; // stop once this many stages are over (bot runs)
     bool quiet = false;        // no information lines on standard error
     std::string ads;           // settings of the simulated advertising platform (see AdSettings)

@@ -2,9 +2,13 @@
 // A bot that plays the player's part through the real input path: it drags a finger for the joystick,
 // swipes the main screen to start a stage, and taps the buttons of the screens where they are drawn.
 // Its play is a plausible player's: gather money, buy what it can afford, deliver before it is
-// crushed, keep clear of heavier carriers.
+// crushed, keep clear of heavier carriers. Its profile says how much it knows and how well it acts
+// (game/bot/bot_profile.h).
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
 #include "engine/core/vector.h"
+#include "game/bot/bot_profile.h"
+#include "game/bot/bot_sight.h"
 
 #include <functional>
 #include <string>
@@ -18,20 +22,38 @@ class TouchInput;
 namespace game {
 
 class CharacterStats;
+class GameManager;
+class Stage;
+
+// One rival's stage.
+struct BotRivalRecord {
+    std::string kind;   // its UnitType
+    int delivered = 0;  // its truck's score
+    int deliveries = 0; // loads it brought to its truck
+};
 
 // What happened in one stage of a bot run.
 struct BotStageRecord {
     int stage = 0;
-    std::string winner; // the winning character's object name
+    std::string profile; // how the bot played
+    std::string winner;  // the winning character's object name
     bool playerWon = false;
     double seconds = 0; // of game time, from the start of play to the end
     int delivered = 0;  // the player's truck's score
-    int diamonds = -1;  // the balance once the result is settled (-1: the run ended first)
+    bool settled =
+        false;        // the next screen is up, with the balance the result left (false: the run ended first)
+    int diamonds = 0; // the balance once the result is settled
+    int goal = 0;     // the stage's goal score
+    int deliveries = 0; // loads the player brought to its truck
+    std::vector<BotRivalRecord> rivals;
 };
 
 class PlayerBot {
 public:
-    explicit PlayerBot(engine::World& world);
+    explicit PlayerBot(engine::World& world, BotProfile profile = *FindBotProfile(""));
+    const BotProfile& profile() const { return profile_; }
+    // What it knows of the stage in play (the new person's eyes; the strong profile keeps none).
+    const BotSight& sight() const { return sight_; }
     // One frame of the bot: it reads the game and sends this frame's finger events.
     void Step();
     int stagesEnded() const { return stagesEnded_; }
@@ -45,6 +67,15 @@ public:
 
 private:
     void Play(CharacterStats& me);
+    // Where to go this frame, for each profile.
+    engine::GameObject* ChooseStrong(const Stage& stage, const CharacterStats& me);
+    engine::GameObject* ChooseAsPerson(const Stage& stage, const CharacterStats& me);
+    engine::GameObject* Explore(engine::Vector3 pos);
+    // Walks toward the goal along the navigation mesh, away from the heavier carriers it knows of.
+    void WalkTo(engine::GameObject* goal, const Stage& stage, const CharacterStats& me);
+    // Counts the loads brought to each truck of the stage (the player's first, then the rivals').
+    void CountDeliveries(const Stage& stage, const CharacterStats& me);
+    BotStageRecord StageRecord(const GameManager& gm, const CharacterStats* me) const;
     void SwipeToPlay();
     void TapAButton();
     void Joystick(engine::Vector2 direction); // zero: lift the finger
@@ -53,6 +84,15 @@ private:
     double now() const;
 
     engine::World& world_;
+    BotProfile profile_;
+    engine::Random random_; // its own, so that its dice leave the game's sequence alone
+    BotSight sight_;
+    double nextPlan_ = 0;  // game time of its next choice
+    float steerError_ = 0; // degrees, drifting
+    int saveUp_ = 0;       // money to gather before this trip's shopping
+    bool carrying_ = false;
+    std::vector<int> truckScores_; // last seen, per truck of the stage (the player's first)
+    std::vector<int> deliveries_;
     long long nextFinger_ = 100;
     long long stickFinger_ = -1;
     int swipeFrame_ = -1;

@@ -1,5 +1,6 @@
 #include "game/characters/ai_behaviour.h"
 
+#include "engine/core/saturating.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -187,7 +188,7 @@ void AiBehaviour::FindItemUpdate() {
     int goal = gm && gm->curStageInfo ? gm->curStageInfo->goalScore : 0;
     int truckScore = stats->truck ? stats->truck->currentScore : 0;
     if ((kind() == UnitType::Ai && stats->score > us.maximumScore) ||
-        (kind() == UnitType::Ai_Money && stats->score + truckScore > goal))
+        (kind() == UnitType::Ai_Money && engine::AddSaturated(stats->score, truckScore) > goal))
         SetState(AIState::GoTruck);
     if (stats->money <= 4) SetState(AIState::GoTruck);
     // Money that buys nothing on the shelves would pause and choose again for ever: take home what is

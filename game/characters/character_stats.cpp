@@ -1,5 +1,6 @@
 #include "game/characters/character_stats.h"
 
+#include "engine/core/saturating.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/audio/sound_manager.h"
@@ -33,9 +34,9 @@ void CharacterStats::Awake() {
 }
 
 void CharacterStats::getStack(const ItemInfo& item) {
-    money -= item.price;
-    itemStack += static_cast<int>(item.value) + 1;
-    score += item.itemScore;
+    money = engine::SubSaturated(money, item.price);
+    itemStack = engine::AddSaturated(itemStack, static_cast<int>(item.value) + 1);
+    score = engine::AddSaturated(score, item.itemScore);
 }
 
 void CharacterStats::LoadUp() {

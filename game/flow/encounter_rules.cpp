@@ -3,6 +3,7 @@
 #include "game/camera/camera_move.h"
 #include "game/characters/ai_behaviour.h"
 #include "game/characters/character_stats.h"
+#include "game/flow/game_limits.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/stage.h"
 #include "game/ui/in_game_window.h"
@@ -13,7 +14,7 @@
 namespace game {
 
 void GameManager::MoneyCollision(CharacterStats& unit, const Money& money) {
-    unit.money += money.money;
+    unit.money = engine::AddSaturated(unit.money, money.money);
     if (unit.CompareTag("Player")) {
         if (inGame) inGame->SetMoneyText();
         if (SoundManager* sm = SoundManager::Instance()) sm->PlayTakeMoney();
@@ -33,7 +34,9 @@ bool GameManager::ItemCollsion(CharacterStats& unit, const ItemInfo& item) {
 bool GameManager::IsEnd(CharacterStats& unit) {
     if (gameState == GameState::End || !unit.truck || !curStageInfo) return false;
     if (unit.truck->currentScore < curStageInfo->goalScore) return false;
-    additionalReward = unit.truck->currentScore - curStageInfo->goalScore + 100;
+    // Worked out wide: a truck far past the goal pays the most diamonds there are, not a negative sum.
+    additionalReward =
+        AddDiamonds(0, static_cast<long long>(unit.truck->currentScore) - curStageInfo->goalScore + 100);
     SetState(GameState::End);
     EndingScene(&unit);
     return true;

@@ -229,7 +229,8 @@ void GameManager::GoEndUi() {
 }
 
 void GameManager::AfterClear() {
-    lastOpenedStage += 1;
+    // The last stage number is played again rather than wrapping round to a number no scene has.
+    if (lastOpenedStage < kLastStageNumber) lastOpenedStage += 1;
     if (lastOpenedStage > finalStage) CreateRandomStageInfo();
     SaveSystem::SaveInfo(world(), lastOpenedStage, main.get(), skin.get(), car.get(), sound.get(),
                          randStageInfo);

@@ -3,8 +3,11 @@
 // switches with their fades, the start of a stage, the encounter rules and the ending.
 #include "engine/core/field_traits.h"
 #include "game/ads/ad_flags.h"
+#include "game/flow/game_limits.h"
 #include "game/flow/game_state.h"
 #include "game/flow/random_stage_info.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -52,7 +55,7 @@ public:
     GameState State() const { return gameState; }
     void SetState(GameState s);
     int Diamond() const { return diamond; }
-    void SetDiamond(int d) { diamond = d; }
+    void SetDiamond(int d) { diamond = std::clamp(d, 0, kMaxDiamonds); }
 
     void Awake() override;
     void Start() override;

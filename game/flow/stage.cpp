@@ -49,9 +49,9 @@ void Stage::Init() {
 }
 
 int RandomStageGoal(int lastOpenedStage, int finalStage) {
-    int d = lastOpenedStage - finalStage;
-    int v = (d / 5) * 5 + 30;
-    return std::min(v, 60);
+    const long long d = static_cast<long long>(lastOpenedStage) - finalStage;
+    const long long v = (d / 5) * 5 + 30;
+    return static_cast<int>(std::min<long long>(v, 60));
 }
 
 int Stage::ExtraGoalScore() const {

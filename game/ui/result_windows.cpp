@@ -5,6 +5,7 @@
 #include "engine/ui/selectable.h"
 #include "game/ads/google_mobile_ad_test.h"
 #include "game/audio/sound_manager.h"
+#include "game/flow/game_limits.h"
 #include "game/flow/game_manager.h"
 #include "game/ui/pop_up_button.h"
 #include "game/ui/stage_reward.h"
@@ -85,8 +86,9 @@ void Win1Window::Open() {
     GameManager* gm = GameManager::GM();
     const int d = gm ? gm->Diamond() : 0;
     if (diamondTxt) diamondTxt->SetText(std::to_string(d));
-    StartCoroutine(CoDiaChange(d, d + finalScore));
-    if (gm) gm->SetDiamond(d + finalScore);
+    const int credited = AddDiamonds(d, finalScore);
+    StartCoroutine(CoDiaChange(d, credited));
+    if (gm) gm->SetDiamond(credited);
     if (rewardTxt) rewardTxt->SetText(PlusText(finalScore));
     if (gm) gm->AfterClear();
 }
@@ -105,7 +107,7 @@ engine::Routine Win1Window::CoRewardTextChange() {
     float timer = 0;
     while (timer < 1) {
         timer += world().deltaTime();
-        finalScore = CountUpValue(score, 3 * score, timer);
+        finalScore = CountUpValue(score, engine::MulSaturated(3, score), timer);
         if (rewardTxt) rewardTxt->SetText(PlusText(finalScore));
         co_await engine::NextFrame();
     }
@@ -129,9 +131,10 @@ engine::Routine Win1Window::WaitRewardAD() {
         const int d = gm->Diamond();
         // The earned reward is credited and saved before the count-up shows it: a Skip or a trip to the
         // main screen during that second (both reload the save) must not lose it.
-        gm->SetDiamond(d + 2 * s);
+        const int tripled = AddDiamonds(d, 2LL * s);
+        gm->SetDiamond(tripled);
         gm->SaveData();
-        StartCoroutine(CoDiaChange(d, d + 2 * s));
+        StartCoroutine(CoDiaChange(d, tripled));
         co_await CoRewardTextChange();
     } else if (gm->isRewardAdEnd) {
         gm->isRewardAdEnd = false;

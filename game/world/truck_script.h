@@ -1,6 +1,7 @@
 #pragma once
 // A truck: its delivered score, its docking spot, the loading view's camera path and its body.
 #include "engine/core/field_traits.h"
+#include "engine/core/saturating.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ public:
 
     // Dresses the truck in the skin template, or in the default body painted a random colour.
     void SkinInit(engine::GameObject* skinPrefab);
-    void SavePurchased(int score) { currentScore += score; }
+    void SavePurchased(int score) { currentScore = engine::AddSaturated(currentScore, score); }
 
     static void Reflect(engine::TypeBuilder<TruckScript>& t);
 };

@@ -11,11 +11,16 @@ namespace e2e {
 // One stage line of a bot run.
 struct StageLine {
     int stage = 0;
+    std::string profile; // how the bot played
     std::string winner;
     bool playerWon = false;
     double seconds = 0;
     int delivered = 0;
     int diamonds = -1; // -1: the run ended before the result was settled
+    int goal = 0;
+    int deliveries = 0; // the player's loads
+    std::vector<std::string> rivalKinds;
+    std::vector<int> rivalDelivered, rivalDeliveries;
 };
 
 // Reads a stage line; nothing (with err) when it is not one, field names, order and types included.
@@ -33,7 +38,9 @@ struct SavedProgress {
 std::optional<SavedProgress> DumpSave(const std::string& binary, const std::filesystem::path& dataDir,
                                       std::string& err);
 
-// The options of a headless bot run that stops after `stages` stages.
-std::vector<std::string> BotArgs(int seed, int stages, const std::filesystem::path& dataDir);
+// The options of a headless bot run that stops after `stages` stages; an empty profile leaves the bot's
+// default.
+std::vector<std::string> BotArgs(int seed, int stages, const std::filesystem::path& dataDir,
+                                 const std::string& profile = "");
 
 } // namespace e2e

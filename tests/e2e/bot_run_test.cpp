@@ -4,6 +4,7 @@
 #include "e2e/bot_run.h"
 #include "e2e/game_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -79,6 +80,15 @@ void ExpectSettled(const StageLine& s, int diamondsBefore) {
     EXPECT_GT(s.seconds, 0);
     EXPECT_GE(s.delivered, 0);
     ASSERT_GE(s.diamonds, 0) << "the diamonds were never settled";
+    // The winner's truck is the one at the goal; a truck's score comes in loads.
+    ASSERT_EQ(s.rivalDelivered.size(), 3u);
+    const int bestRival = *std::max_element(s.rivalDelivered.begin(), s.rivalDelivered.end());
+    EXPECT_GE(s.playerWon ? s.delivered : bestRival, s.goal) << "the winner's truck is short of the goal";
+    EXPECT_EQ(s.delivered > 0, s.deliveries > 0);
+    for (size_t i = 0; i < s.rivalDelivered.size(); ++i) {
+        EXPECT_EQ(s.rivalDelivered[i] > 0, s.rivalDeliveries[i] > 0) << "rival " << i;
+        EXPECT_FALSE(s.rivalKinds[i].empty()) << "rival " << i;
+    }
     const int paid = s.diamonds - diamondsBefore;
     if (s.playerWon) {
         // The truck's score above the goal plus 100: never below 100, never above what the player delivered
@@ -159,40 +169,60 @@ TEST_F(BotRun, AKillBetweenStagesResumesAtTheSavedStage) {
     EXPECT_EQ(files, std::vector<std::string>{"playInfo.fun"});
 }
 
-TEST_F(BotRun, TheSameSeedReplaysTheSameStage) {
+TEST_F(BotRun, TheSameSeedReplaysTheSameStageForEachProfile) {
     // Two runs side by side, each to its end: the stage line and the summary's simulated figures match.
-    // A run waits for its last stage's result to settle before it stops.
-    GameProcess a, b;
-    std::string err;
-    ASSERT_TRUE(a.Start(kGame, BotArgs(kSeed, 1, root_ / "a"), root_ / "a.log", err)) << err;
-    ASSERT_TRUE(b.Start(kGame, BotArgs(kSeed, 1, root_ / "b"), root_ / "b.log", err)) << err;
-    nlohmann::json summary[2];
-    StageLine stage[2];
-    GameProcess* runs[2] = {&a, &b};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "run a" : "run b");
-        GameProcess& g = *runs[i];
-        stage[i] = NextStage(g, "a one-stage run");
-        std::optional<std::string> last = g.NextLine(kLineTimeout);
-        ASSERT_TRUE(last) << "no summary; standard error:\n" << g.Stderr();
-        EXPECT_EQ(g.RestOfOutput(kLineTimeout), "") << "output after the summary";
-        EXPECT_EQ(g.Wait(std::chrono::seconds(60)), 0) << g.Stderr();
-        summary[i] = nlohmann::json::parse(*last, nullptr, false);
-        ASSERT_TRUE(summary[i].is_object()) << *last;
-        EXPECT_EQ(summary[i].value("stages_ended", -1.0), 1.0) << *last;
-        EXPECT_EQ(stage[i].stage, 1);
-        EXPECT_GE(stage[i].diamonds, 0) << "the run ended before the stage's result was settled";
-        EXPECT_EQ(summary[i].value("diamonds", -1.0), stage[i].diamonds) << *last;
-        // Wall time and memory are the machine's, not the game's.
-        summary[i].erase("wall_ms");
-        summary[i].erase("peak_rss_kb");
+    // A run waits for its last stage's result to settle before it stops. The default profile is the
+    // strong one; the new person's own dice come from the seed too.
+    for (const std::string profile : {"", "new-person"}) {
+        SCOPED_TRACE("profile \"" + profile + "\"");
+        const std::string named = profile.empty() ? "strong" : profile;
+        GameProcess a, b;
+        std::string err;
+        const std::filesystem::path dirA = root_ / (named + "-a"), dirB = root_ / (named + "-b");
+        ASSERT_TRUE(a.Start(kGame, BotArgs(kSeed, 1, dirA, profile), root_ / (named + "-a.log"), err)) << err;
+        ASSERT_TRUE(b.Start(kGame, BotArgs(kSeed, 1, dirB, profile), root_ / (named + "-b.log"), err)) << err;
+        nlohmann::json summary[2];
+        StageLine stage[2];
+        GameProcess* runs[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "run a" : "run b");
+            GameProcess& g = *runs[i];
+            stage[i] = NextStage(g, "a one-stage run");
+            std::optional<std::string> last = g.NextLine(kLineTimeout);
+            ASSERT_TRUE(last) << "no summary; standard error:\n" << g.Stderr();
+            EXPECT_EQ(g.RestOfOutput(kLineTimeout), "") << "output after the summary";
+            EXPECT_EQ(g.Wait(std::chrono::seconds(60)), 0) << g.Stderr();
+            summary[i] = nlohmann::json::parse(*last, nullptr, false);
+            ASSERT_TRUE(summary[i].is_object()) << *last;
+            EXPECT_EQ(summary[i].value("stages_ended", -1.0), 1.0) << *last;
+            EXPECT_EQ(stage[i].stage, 1);
+            EXPECT_EQ(stage[i].profile, named);
+            ExpectSettled(stage[i], 0);
+            EXPECT_EQ(summary[i].value("diamonds", -1.0), stage[i].diamonds) << *last;
+            // Wall time and memory are the machine's, not the game's.
+            summary[i].erase("wall_ms");
+            summary[i].erase("peak_rss_kb");
+        }
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(stage[0].winner, stage[1].winner);
+        EXPECT_EQ(stage[0].playerWon, stage[1].playerWon);
+        EXPECT_EQ(stage[0].seconds, stage[1].seconds);
+        EXPECT_EQ(stage[0].delivered, stage[1].delivered);
+        EXPECT_EQ(stage[0].rivalDelivered, stage[1].rivalDelivered);
+        EXPECT_EQ(summary[0], summary[1]);
     }
-    ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(stage[0].winner, stage[1].winner);
-    EXPECT_EQ(stage[0].playerWon, stage[1].playerWon);
-    EXPECT_EQ(stage[0].seconds, stage[1].seconds);
-    EXPECT_EQ(stage[0].delivered, stage[1].delivered);
-    EXPECT_EQ(summary[0], summary[1]);
+}
+
+TEST_F(BotRun, AnUnknownBotProfileIsRefused) {
+    GameProcess game;
+    std::string err;
+    ASSERT_TRUE(game.Start(kGame, BotArgs(kSeed, 1, data_, "expert"), root_ / "refused.log", err)) << err;
+    EXPECT_EQ(game.RestOfOutput(kLineTimeout), "") << "a refused run printed a result";
+    EXPECT_EQ(game.Wait(std::chrono::seconds(60)), 2);
+    const std::string said = game.Stderr();
+    EXPECT_NE(said.find("expert"), std::string::npos) << said;
+    EXPECT_NE(said.find("new-person"), std::string::npos)
+        << "the message does not name the profiles: " << said;
 }
 
 } // namespace

@@ -33,7 +33,15 @@ TEST(RunOptions, ParsesTheHeadlessOptions) {
              EXPECT_EQ(o.scene, "Stage3");
              EXPECT_TRUE(o.bot);
              EXPECT_EQ(*o.stages, 2);
+             EXPECT_EQ(o.botProfile, "");
          }},
+        {{"--bot", "--bot-profile", "new-person"},
+         true,
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.botProfile, "new-person");
+             EXPECT_TRUE(o.extra.empty()) << "the profile went to the window's options";
+         }},
+        {{"--bot-profile"}, false, nullptr},
         {{"--screenshot", "a.png"},
          true,
          [](const RunOptions& o) {

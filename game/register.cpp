@@ -34,6 +34,7 @@
 #include "game/ui/prefab_image.h"
 #include "game/ui/result_windows.h"
 #include "game/ui/reward_popup.h"
+#include "game/ui/score_board.h"
 #include "game/ui/rotate_image.h"
 #include "game/ui/stage_reward.h"
 #include "game/ui/storage_button.h"
@@ -116,6 +117,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<StageReward>("StageReward");
     r.AddComponent<PrefabImage>("PrefabImage");
     r.AddComponent<Indicator_Player>("Indicator_Player");
+    r.AddComponent<ScoreChip>("ScoreChip");
+    r.AddComponent<ScoreBoard>("ScoreBoard");
     r.AddComponent<ThreeToTwoExample>("ThreeToTwoExample");
     // Sound.
     r.AddComponent<SoundManager>("SoundManager");

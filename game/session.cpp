@@ -49,7 +49,7 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
     world_->DontDestroyOnLoad(card);
     engine::SimulatedAdSdk* sdk = ads_.get();
     engine::World* w = world_.get();
-    world_->AddSystem(engine::Phase::FrameStart, [sdk, w] { sdk->AdvanceGameTime(w->deltaTime()); });
+    world_->AddSystem(engine::Phase::FrameStart, [sdk, w] { sdk->AdvanceGameTime(w->unscaledDeltaTime()); });
     if (opts.bot || !opts.botProfile.empty()) {
         std::optional<BotProfile> profile = FindBotProfile(opts.botProfile);
         if (!profile) {

@@ -41,6 +41,13 @@ SimulatedAdSdk* AdCard::sdk() const {
 
 void AdCard::Awake() {
     World& w = world();
+    // Asked at the start of every frame, so the frame after the advertisement appears is the first
+    // that stands still, and the one after it closes the first that moves again.
+    World* pw = &w;
+    timeHold_ = w.AddTimeHold([pw] {
+        const SimulatedAdSdk* s = pw->service<SimulatedAdSdk>();
+        return s && s->showing();
+    });
     gameObject().AddComponent<Canvas>()->sortingOrder = 10000; // above every screen of the game
     GameObject* panel = w.CreateGameObject("Card", &transform());
     panel_ = panel;
@@ -60,6 +67,14 @@ void AdCard::Awake() {
     Text* x = Label(w, close, "X", {0, 0}, {140, 140}, 64);
     x->SetText("X");
     panel->SetActive(false);
+}
+
+void AdCard::OnDestroy() {
+    if (timeHold_) world().RemoveTimeHold(timeHold_);
+    timeHold_ = 0;
+    if (pausedSound_)
+        if (AudioDevice* audio = world().service<AudioDevice>()) audio->ResumeAll();
+    pausedSound_ = false;
 }
 
 void AdCard::Show(bool on) {

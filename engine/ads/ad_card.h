@@ -1,6 +1,7 @@
 #pragma once
 // The full-screen card of a shown advertisement: a backdrop, a title, the countdown and a close button
-// that appears once the advertisement may be closed. The game's sound holds while it shows.
+// that appears once the advertisement may be closed. While it shows, the game's time and sound hold:
+// nothing in the game moves on under the card, whoever asked for the advertisement.
 #include "engine/core/field_traits.h"
 
 namespace engine {
@@ -13,6 +14,7 @@ class AdCard final : public Component {
 public:
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
     // The close button's operation.
     void CloseAd();
     bool shown() const { return shown_; }
@@ -29,6 +31,7 @@ private:
     Ref<GameObject> close_;
     bool shown_ = false;
     bool pausedSound_ = false;
+    int timeHold_ = 0;
 };
 
 void RegisterAdTypes(TypeRegistry& registry);

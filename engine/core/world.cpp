@@ -82,7 +82,11 @@ void World::RunSystems(Phase p) {
 
 void World::Step(float dt) {
     if (!(dt >= 0)) dt = 0; // NaN or negative frame times count as none
-    deltaTime_ = std::min(dt, maxDeltaTime_);
+    unscaledDeltaTime_ = std::min(dt, maxDeltaTime_);
+    unscaledTime_ += unscaledDeltaTime_;
+    timeHeld_ =
+        std::any_of(timeHolds_.begin(), timeHolds_.end(), [](const TimeHold& h) { return h.holds(); });
+    deltaTime_ = timeHeld_ ? 0.0f : unscaledDeltaTime_;
     time_ += deltaTime_;
     frameCount_++;
     inFrame_ = true;
@@ -131,6 +135,15 @@ int World::AddSystem(Phase phase, std::function<void()> step) {
 
 void World::RemoveSystem(int id) {
     std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+}
+
+int World::AddTimeHold(std::function<bool()> holds) {
+    timeHolds_.push_back({nextTimeHoldId_, std::move(holds)});
+    return nextTimeHoldId_++;
+}
+
+void World::RemoveTimeHold(int id) {
+    std::erase_if(timeHolds_, [id](const TimeHold& h) { return h.id == id; });
 }
 
 // ---- objects ---------------------------------------------------------------------------------

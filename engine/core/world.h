@@ -57,9 +57,20 @@ public:
     void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
     const std::string& dataDir() const { return dataDir_; }
 
-    // Time.
+    // Time. deltaTime() and time() are the game's time. While time is held (AddTimeHold) a frame
+    // counts none of it, so whatever moves by it (every-frame steps, frame routines waiting seconds,
+    // physics, navigation, animation) stands still while the frame loop, drawing and the UI run on.
+    // unscaledDeltaTime() and unscaledTime() count every frame, held or not: for what must keep going
+    // meanwhile (the advertising platform's own clock).
     float deltaTime() const { return deltaTime_; }
     double time() const { return time_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    double unscaledTime() const { return unscaledTime_; }
+    // Game time stands still in every frame that begins while any hold says so (an advertisement
+    // covering the screen). The returned id removes the hold.
+    int AddTimeHold(std::function<bool()> holds);
+    void RemoveTimeHold(int id);
+    bool timeHeld() const { return timeHeld_; }
     long long frameCount() const { return frameCount_; }
     // Counts changes of transforms (each change takes the next number; see Transform::poseStamp).
     uint64_t NextPoseChange() { return ++poseChanges_; }
@@ -203,8 +214,17 @@ private:
     std::string dataDir_;
 
     float deltaTime_ = 0;
+    float unscaledDeltaTime_ = 0;
     float maxDeltaTime_ = 1.0f / 3.0f;
     double time_ = 0;
+    double unscaledTime_ = 0;
+    bool timeHeld_ = false;
+    struct TimeHold {
+        int id;
+        std::function<bool()> holds;
+    };
+    std::vector<TimeHold> timeHolds_;
+    int nextTimeHoldId_ = 1;
     long long frameCount_ = 0;
     uint64_t poseChanges_ = 0;
     bool inFrame_ = false;

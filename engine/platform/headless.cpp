@@ -55,7 +55,7 @@ RunSummary RunHeadless(World& world, const RunOptions& opts, const std::function
     double simulated = 0;
     for (long long f = 0; f < maxFrames; ++f) {
         world.Step(dt);
-        simulated += world.deltaTime();
+        simulated += world.unscaledDeltaTime(); // the run's length, advertisements included
         s.frames++;
         if (stop && stop()) break;
     }

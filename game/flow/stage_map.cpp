@@ -1,5 +1,6 @@
 #include "game/flow/stage_map.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -381,15 +382,19 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
     for (auto& t : rivalTemplates)
         randomAis.push_back(Template(t));
 
-    // The intro flight sweeps from the north end of the town down to the trucks.
-    const float north = (height / 2.0f) * kCell, south = -(height / 2.0f) * kCell;
+    // The intro flight starts high over the middle of the town, so that the whole map shows at once on a
+    // portrait screen, and comes down over the streets to the trucks, ending close to the follow view.
+    const float south = -(height / 2.0f) * kCell;
+    // Far enough for the whole width (and the height) of the town to fit a portrait view of 55 degrees.
+    const float overview = std::max(static_cast<float>(width) * kCell * 1.75f, height * kCell * 0.95f);
     Json camPath = Json::array(), lookPath = Json::array();
-    const float camPoints[][3] = {{-0.6f, 26, north + 6}, {0.5f, 22, 0}, {0, 16, south - 6}};
-    const float lookPoints[][3] = {{0, 0, north - 8}, {0, 0, -4}, {0, 0, south + 4}};
+    const float camPoints[][3] = {
+        {0, overview, -overview * 0.18f}, {0, overview * 0.5f, south * 0.5f - 14}, {0, 30, south - 6}};
+    const float lookPoints[][3] = {{0, 0, 0}, {0, 0, south * 0.5f}, {0, 0, south + 12}};
     Json markers = Json::array();
     for (int i = 0; i < 3; ++i) {
         markers.push_back({{"name", "Cam" + std::to_string(i)},
-                           {"position", Vec(camPoints[i][0] * width, camPoints[i][1], camPoints[i][2])}});
+                           {"position", Vec(camPoints[i][0], camPoints[i][1], camPoints[i][2])}});
         markers.push_back({{"name", "Look" + std::to_string(i)},
                            {"position", Vec(lookPoints[i][0], lookPoints[i][1], lookPoints[i][2])}});
         camPath.push_back(Ref(name + "/Intro/Cam" + std::to_string(i)));

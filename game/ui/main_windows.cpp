@@ -65,12 +65,27 @@ void MainWindows::OpenCarSkinStorage() {
     OpenStorage(carSkin.get(), Windows::CarSkinStorage);
 }
 
+namespace {
+// A setting the player changed is saved at once: quitting before the next save must not lose it.
+void SaveSetting() {
+    if (GameManager* gm = GameManager::GM()) gm->SaveData();
+}
+} // namespace
+
 void MainWindows::SetMute(bool isMute) {
-    if (SoundManager* sm = SoundManager::Instance()) sm->SetMute(isMute);
+    SoundManager* sm = SoundManager::Instance();
+    if (!sm) return;
+    const bool changed = sm->isMute != isMute;
+    sm->SetMute(isMute);
+    if (changed) SaveSetting();
 }
 
 void MainWindows::SetVibrate(bool noVibrate) {
-    if (SoundManager* sm = SoundManager::Instance()) sm->SetVibrate(noVibrate);
+    SoundManager* sm = SoundManager::Instance();
+    if (!sm) return;
+    const bool changed = sm->noVibrate != noVibrate;
+    sm->SetVibrate(noVibrate);
+    if (changed) SaveSetting();
 }
 
 } // namespace game

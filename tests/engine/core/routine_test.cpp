@@ -83,6 +83,41 @@ TEST_F(Routines, HalfASecondAtSixtyFramesResumesOnFrameThirty) {
     EXPECT_EQ(r->marks, std::vector<long long>{71});
 }
 
+TEST_F(Routines, HeldTimeStandsStillForSecondsButNotForFramesOrConditions) {
+    bool held = false;
+    const int hold = world.AddTimeHold([&held] { return held; });
+    r->StartCoroutine(r->WaitHalf());
+    for (int i = 0; i < 10; ++i)
+        world.Step(kDt);
+    held = true;
+    r->StartCoroutine(r->Gated());
+    const double before = world.time();
+    for (int i = 0; i < 120; ++i) // two seconds under the hold
+        world.Step(kDt);
+    EXPECT_TRUE(world.timeHeld());
+    EXPECT_EQ(world.deltaTime(), 0.0f);
+    EXPECT_EQ(world.time(), before);
+    EXPECT_FLOAT_EQ(world.unscaledDeltaTime(), kDt);
+    EXPECT_NEAR(world.unscaledTime(), 130 * kDt, 1e-4);
+    EXPECT_EQ(world.frameCount(), 130);
+    EXPECT_TRUE(r->marks.empty()); // the half second has not passed
+    r->gate = true;                // a condition is still tested every frame
+    world.Step(kDt);
+    EXPECT_EQ(r->marks, std::vector<long long>{131});
+    // Released: the wait goes on from where it stood, 20 frames short of its half second.
+    held = false;
+    r->marks.clear();
+    for (int i = 0; i < 30; ++i)
+        world.Step(kDt);
+    EXPECT_EQ(r->marks, std::vector<long long>{151});
+    // A hold that was removed holds nothing.
+    held = true;
+    world.RemoveTimeHold(hold);
+    world.Step(kDt);
+    EXPECT_FALSE(world.timeHeld());
+    EXPECT_FLOAT_EQ(world.deltaTime(), kDt);
+}
+
 TEST_F(Routines, NextFrameUntilAndNesting) {
     r->StartCoroutine(r->Frames(3)); // runs at once up to its first wait
     EXPECT_EQ(r->marks, std::vector<long long>{0});

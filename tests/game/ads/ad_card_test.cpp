@@ -37,7 +37,7 @@ protected:
         sdk = std::make_unique<SimulatedAdSdk>(s);
         world.SetService<AdSdk>(sdk.get());
         world.SetService<SimulatedAdSdk>(sdk.get());
-        world.AddSystem(Phase::FrameStart, [this] { sdk->AdvanceGameTime(world.deltaTime()); });
+        world.AddSystem(Phase::FrameStart, [this] { sdk->AdvanceGameTime(world.unscaledDeltaTime()); });
         card = world.CreateGameObject("Card")->AddComponent<AdCard>();
         GoogleMobileADTest::Init(*sdk);
         Frames(30);

@@ -12,6 +12,8 @@
 #include "game/ui/toggle_script.h"
 #include "screens_fixture.h"
 
+#include <cmath>
+
 namespace gametest {
 namespace {
 
@@ -97,6 +99,40 @@ TEST_F(GameScene, TheInPlayScreenTakesNoTouches) {
     EXPECT_GT(graphics.size(), 10u);
     for (Graphic* gr : graphics)
         EXPECT_FALSE(gr->raycastTarget) << gr->gameObject().name;
+}
+
+namespace {
+double Linear(float c) {
+    return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double Luminance(Color c) {
+    return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b);
+}
+double Contrast(Color a, Color b) {
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+// Every label of the in-play screen stands on a backing of its own (the nearest image among its
+// ancestors) with 4.5:1 contrast, whatever the town shows through a see-through backing.
+TEST_F(GameScene, InPlayLabelsHaveAContrastingBacking) {
+    InGameWindow* g = One<InGameWindow>();
+    ASSERT_NE(g, nullptr);
+    int checked = 0;
+    for (Text* t : g->gameObject().GetComponentsInChildren<Text>(true)) {
+        SCOPED_TRACE(t->gameObject().name + " \"" + t->text + "\"");
+        Image* back = nullptr;
+        for (Transform* p = t->transform().parent(); p && !back; p = p->parent())
+            if (Image* i = p->gameObject().GetComponent<Image>(); i && i->color.a > 0) back = i;
+        ASSERT_NE(back, nullptr) << "no backing";
+        for (Color behind : {Color::white(), Color::black()}) {
+            const Color shown = Color::Lerp(behind, back->color, back->color.a);
+            EXPECT_GE(Contrast(t->color, shown), 4.5) << back->gameObject().name;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
 }
 
 } // namespace

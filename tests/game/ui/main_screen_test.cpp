@@ -114,6 +114,36 @@ TEST_F(MainScreen, TogglesFollowTheLoadedSettingsSoTheFirstTapFlipsThem) {
     }
 }
 
+// A tapped toggle is saved at once: the next start (a new "Game" reading the file) has it, with nothing
+// else of the progress changed.
+TEST_F(MainScreen, AToggledSettingSurvivesARestart) {
+    struct Case {
+        const char* toggle;
+        bool SaveData::*setting;
+    };
+    for (Case c : {Case{"Canvas/Main/SoundToggle", &SaveData::isMute},
+                   Case{"Canvas/Main/VibrateToggle", &SaveData::nonVibrate}}) {
+        SCOPED_TRACE(c.toggle);
+        const SaveData before{.openStage = 4, .diamond = 321, .tutorialDone = true};
+        LoadMain(before);
+        Get<Toggle>(c.toggle)->Click();
+        auto saved = Saved();
+        ASSERT_TRUE(saved);
+        SaveData want = before;
+        want.*c.setting = true;
+        EXPECT_EQ(*saved, want);
+
+        LoadMain(); // the game starts again from the file
+        SoundManager* sm = SoundManager::Instance();
+        EXPECT_EQ(sm->isMute, want.isMute);
+        EXPECT_EQ(sm->noVibrate, want.nonVibrate);
+        EXPECT_TRUE(Get<Toggle>(c.toggle)->isOn);
+        // Flipped back, the setting is saved off again.
+        Get<Toggle>(c.toggle)->Click();
+        EXPECT_EQ(*Saved(), before);
+    }
+}
+
 TEST_F(MainScreen, ChangeImageSwapsTheToggleSprite) {
     GameObject* o = world.CreateGameObject("Toggle");
     o->AddComponent<RectTransform>();

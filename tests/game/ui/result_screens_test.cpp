@@ -1,5 +1,6 @@
 // The result screens: the diamond count-up, the tripled reward after a rewarded advertisement, the
 // retry after a defeat and the way back to the main screen, with and without advertisements.
+#include "engine/ads/ad_card.h"
 #include "engine/ads/simulated_ad_sdk.h"
 #include "engine/ui/selectable.h"
 #include "game/ui/pop_up_button.h"
@@ -69,7 +70,9 @@ protected:
         s.interstitialSeconds = 0.3f;
         sdk = std::make_unique<SimulatedAdSdk>(s);
         world.SetService<AdSdk>(sdk.get());
-        adSystem = world.AddSystem(Phase::FrameStart, [this] { sdk->AdvanceGameTime(world.deltaTime()); });
+        world.SetService<SimulatedAdSdk>(sdk.get());
+        adSystem =
+            world.AddSystem(Phase::FrameStart, [this] { sdk->AdvanceGameTime(world.unscaledDeltaTime()); });
         GoogleMobileADTest::Init(*sdk);
         Frames(30);
         ASSERT_TRUE(GoogleMobileADTest::RewardedAd() && GoogleMobileADTest::RewardedAd()->IsLoaded());
@@ -85,8 +88,17 @@ protected:
         EXPECT_EQ(shown.back(), end);
     }
 
+    // The card that shows the advertisement full screen, as the game has it.
+    AdCard* ShowCards() {
+        GameObject* o = world.CreateGameObject("(ads) Card");
+        world.DontDestroyOnLoad(o);
+        return o->AddComponent<AdCard>();
+    }
+
     void DropAds() {
         GoogleMobileADTest::Reset();
+        world.SetService<AdSdk>(nullptr);
+        world.SetService<SimulatedAdSdk>(nullptr);
         if (adSystem >= 0) world.RemoveSystem(adSystem);
         adSystem = -1;
         sdk.reset();
@@ -194,6 +206,38 @@ TEST_F(ResultScreens, ARewardWatchedToTheEndTriplesOnceAndALateCloseChangesNothi
     EXPECT_EQ(Saved()->diamond, 1360);
     // Pressing again is impossible until the window opens anew.
     EXPECT_FALSE(Get<Button>("Canvas/Win/X3")->IsInteractable());
+}
+
+TEST_F(ResultScreens, TheTripledRewardCountsUpOnlyOnceThePersonClosesTheCard) {
+    Win();
+    UseAds(AdViewer::User);
+    AdCard* card = ShowCards();
+    CounterFrames(61);
+    win->GetX3();
+    // The reward is earned after half a second; the person keeps the card up for two.
+    Frames(2 * 60);
+    ASSERT_TRUE(card->shown());
+    EXPECT_EQ(gm()->Diamond(), 1360); // credited and saved at once...
+    EXPECT_EQ(Saved()->diamond, 1360);
+    EXPECT_EQ(TextOf("Canvas/Win/Diamonds"), "1120"); // ...but not counted under the card
+    EXPECT_EQ(TextOf("Canvas/Win/Reward"), "+120");
+
+    card->CloseAd();
+    for (int i = 0; i < 5 && card->shown(); ++i)
+        world.Step(kDt);
+    ASSERT_FALSE(card->shown());
+    std::vector<int> shown;
+    std::vector<std::string> rewardTexts;
+    for (int i = 0; i < 62; ++i) {
+        shown.push_back(std::stoi(TextOf("Canvas/Win/Diamonds")));
+        rewardTexts.push_back(TextOf("Canvas/Win/Reward"));
+        world.Step(kDt);
+    }
+    EXPECT_LT(shown.front(), 1140);         // it starts from the balance before the reward...
+    ExpectMonotonicUpTo(shown, 1120, 1360); // ...and counts up to the tripled one within a second
+    EXPECT_NE(rewardTexts[rewardTexts.size() / 2], "+360");
+    EXPECT_EQ(rewardTexts.back(), "+360");
+    EXPECT_EQ(Scenes(), kMainScreen);
 }
 
 TEST_F(ResultScreens, X3WithNoAdvertisementLoadedGoesToTheNextStageInTheNextFrame) {

@@ -194,9 +194,76 @@ MeshData MakeTorus(float tube, int segments, int sides) {
     return b.Finish();
 }
 
+MeshData MakeWedge() {
+    // Outward from the centroid of the triangular cross-section, which lies inside every face's half space.
+    FlatBuilder b([](Vector3 p) { return p - Vector3{0, -1.0f / 6, -1.0f / 6}; });
+    const float h = 0.5f;
+    const Vector3 backBottomL{-h, -h, -h}, backBottomR{h, -h, -h}, backTopL{-h, h, -h}, backTopR{h, h, -h};
+    const Vector3 frontL{-h, -h, h}, frontR{h, -h, h};
+    b.Quad(backBottomL, backBottomR, frontR, frontL);     // bottom
+    b.Quad(backBottomL, backTopL, backTopR, backBottomR); // back
+    b.Quad(backTopL, frontL, frontR, backTopR);           // slope
+    b.Tri(backBottomL, frontL, backTopL);                 // sides
+    b.Tri(backBottomR, backTopR, frontR);
+    return b.Finish();
+}
+
+MeshData MakeDome(int segments, int rings) {
+    rings = std::max(rings, 2);
+    std::vector<Vector2> profile = {{0, -0.5f}};
+    for (int r = 0; r <= rings; ++r) {
+        float a = kPi / 2 * static_cast<float>(r) / static_cast<float>(rings);
+        profile.push_back({0.5f * std::cos(a), -0.5f + std::sin(a)});
+    }
+    profile.back().x = 0;
+    return Lathe(profile, segments, FromOrigin);
+}
+
+MeshData MakeFrustum(float topScale) {
+    topScale = Clamp(topScale, 0.0f, 1.0f);
+    const float h = 0.5f, t = 0.5f * topScale;
+    const Vector3 lo[4] = {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}};
+    const Vector3 hi[4] = {{-t, h, -t}, {t, h, -t}, {t, h, t}, {-t, h, t}};
+    // Outward from a point low on the axis, inside even when the top shrinks to a point.
+    FlatBuilder b([](Vector3 p) { return p - Vector3{0, -0.25f, 0}; });
+    b.Quad(lo[0], lo[1], lo[2], lo[3]);
+    if (topScale > 0) b.Quad(hi[0], hi[1], hi[2], hi[3]);
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        if (topScale > 0)
+            b.Quad(lo[i], lo[j], hi[j], hi[i]);
+        else
+            b.Tri(lo[i], lo[j], hi[i]);
+    }
+    return b.Finish();
+}
+
+MeshData MakeRoundedCylinder(float radius, int segments, int bevelSteps) {
+    radius = Clamp(radius, 0.0f, 0.5f);
+    bevelSteps = std::max(bevelSteps, 1);
+    std::vector<Vector2> profile = {{0, -0.5f}};
+    // Bottom bevel from the flat bottom round to the side, then the top bevel back to the flat top.
+    for (int k = 0; k <= bevelSteps; ++k) {
+        float a = -kPi / 2 + kPi / 2 * static_cast<float>(k) / static_cast<float>(bevelSteps);
+        profile.push_back({0.5f - radius + radius * std::cos(a), -0.5f + radius + radius * std::sin(a)});
+    }
+    for (int k = 0; k <= bevelSteps; ++k) {
+        float a = kPi / 2 * static_cast<float>(k) / static_cast<float>(bevelSteps);
+        profile.push_back({0.5f - radius + radius * std::cos(a), 0.5f - radius + radius * std::sin(a)});
+    }
+    profile.push_back({0, 0.5f});
+    // Zero-radius bevels repeat points; a repeated ring would only add degenerate faces.
+    profile.erase(
+        std::unique(profile.begin(), profile.end(),
+                    [](Vector2 a, Vector2 c) { return std::fabs(a.x - c.x) + std::fabs(a.y - c.y) < 1e-6f; }),
+        profile.end());
+    return Lathe(profile, segments, FromOrigin);
+}
+
 const std::vector<std::string>& BuiltinMeshNames() {
-    static const std::vector<std::string> kNames = {"cube",  "sphere",     "cylinder", "capsule", "cone",
-                                                    "plane", "roundedBox", "disc",     "torus"};
+    static const std::vector<std::string> kNames = {
+        "cube", "sphere", "cylinder", "capsule", "cone",    "plane",          "roundedBox",
+        "disc", "torus",  "wedge",    "dome",    "frustum", "roundedCylinder"};
     return kNames;
 }
 
@@ -215,6 +282,10 @@ MeshData MakeBuiltinMesh(const std::string& name) {
     if (name == "roundedBox") return MakeRoundedBox();
     if (name == "disc") return MakeDisc();
     if (name == "torus") return MakeTorus();
+    if (name == "wedge") return MakeWedge();
+    if (name == "dome") return MakeDome();
+    if (name == "frustum") return MakeFrustum();
+    if (name == "roundedCylinder") return MakeRoundedCylinder();
     return {};
 }
 

@@ -35,6 +35,17 @@ MeshData MakeRoundedBox(float radius = 0.1f, int segments = 3);
 MeshData MakeDisc(int segments = 24);
 // A ring of outer diameter 1 around the y axis (donuts, rings).
 MeshData MakeTorus(float tubeRadius = 0.15f, int segments = 20, int sides = 10);
+// A ramp: the full square at the bottom (y = -0.5) and at the back (z = -0.5), sloping from the back's
+// top edge down to the front's bottom edge (noses, windscreens, spoilers, roofs).
+MeshData MakeWedge();
+// Half an ellipsoid: a disc of diameter 1 at the bottom (y = -0.5) rising to a round top at y = 0.5
+// (caps, helmets, hair, lamps); scale y by 0.5 for a true half sphere.
+MeshData MakeDome(int segments = 16, int rings = 5);
+// A square frustum: the unit square at the bottom, the top face topScale times as wide and deep
+// (cabins with sloping windows, hat crowns).
+MeshData MakeFrustum(float topScale = 0.6f);
+// A cylinder along y whose rims are bevelled with the given radius (tyres, pucks, hat brims).
+MeshData MakeRoundedCylinder(float radius = 0.15f, int segments = 16, int bevelSteps = 2);
 
 // The names scene files use for the built-in meshes, and a mesh by one of them (empty if unknown).
 const std::vector<std::string>& BuiltinMeshNames();

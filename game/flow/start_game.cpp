@@ -4,6 +4,9 @@
 #include "engine/ui/graphic.h"
 #include "game/ads/google_mobile_ad_test.h"
 
+#include <utility>
+#include <vector>
+
 namespace game {
 
 void StartGame::Reflect(engine::TypeBuilder<StartGame>& t) {
@@ -21,11 +24,18 @@ void StartGame::Start() {
 }
 
 engine::Routine StartGame::CoFadeInOut() {
-    auto setAlpha = [this](float a) {
+    // What is drawn on the logo (its name) fades with it, each part from its own authored alpha.
+    std::vector<std::pair<engine::Ref<engine::Graphic>, float>> parts;
+    if (logo)
+        for (engine::Graphic* g : logo->gameObject().GetComponentsInChildren<engine::Graphic>(true))
+            if (g != logo.get()) parts.emplace_back(g, g->color.a);
+    auto setAlpha = [this, &parts](float a) {
         if (!logo) return;
         engine::Color c = logo->color;
         c.a = a;
         logo->color = c;
+        for (auto& [g, authored] : parts)
+            if (g) g->color.a = authored * a;
     };
     float timer = 0;
     while (timer < 0.3f) {

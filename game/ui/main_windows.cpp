@@ -15,6 +15,7 @@ void MainWindows::Reflect(engine::TypeBuilder<MainWindows>& t) {
         .Field("diamondTxt", &MainWindows::diamondTxt)
         .Field("characterSkin", &MainWindows::characterSkin)
         .Field("carSkin", &MainWindows::carSkin)
+        .Field("stageTxt", &MainWindows::stageTxt)
         .Method("OpenSkinStorage", &MainWindows::OpenSkinStorage)
         .Method("OpenCarSkinStorage", &MainWindows::OpenCarSkinStorage)
         .Method("SetMute", &MainWindows::SetMute)
@@ -27,6 +28,10 @@ void MainWindows::Reflect(engine::TypeBuilder<MainWindows>& t) {
         .Method("MakeText", &MainWindows::MakeText);
 }
 
+std::string MainWindows::StageLabel(int stage) {
+    return "Stage " + std::to_string(stage);
+}
+
 void MainWindows::Init(bool isNewSkin, bool isNewCarSkin) {
     if (characterSkin) characterSkin->HaveNewItem(isNewSkin);
     if (carSkin) carSkin->HaveNewItem(isNewCarSkin);
@@ -34,8 +39,10 @@ void MainWindows::Init(bool isNewSkin, bool isNewCarSkin) {
 
 void MainWindows::Open() {
     GenericWindow::Open();
-    if (GameManager* gm = GameManager::GM(); gm && diamondTxt)
-        diamondTxt->SetText(std::to_string(gm->Diamond()));
+    GameManager* gm = GameManager::GM();
+    if (!gm) return;
+    if (diamondTxt) diamondTxt->SetText(std::to_string(gm->Diamond()));
+    if (stageTxt) stageTxt->SetText(StageLabel(gm->lastOpenedStage));
 }
 
 void MainWindows::Update() {

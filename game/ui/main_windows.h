@@ -1,7 +1,10 @@
 #pragma once
-// The window between stages: diamonds, swipe right to play, the storage buttons and the settings toggles.
+// The window between stages: diamonds, the stage to play next, swipe right to play, the storage buttons
+// and the settings toggles.
 #include "game/ui/generic_window.h"
 #include "game/ui/open_window_button.h"
+
+#include <string>
 
 namespace engine {
 class Text;
@@ -17,6 +20,7 @@ public:
     engine::Ref<engine::Text> diamondTxt;
     engine::Ref<OpenWindowButton> characterSkin;
     engine::Ref<OpenWindowButton> carSkin;
+    engine::Ref<engine::Text> stageTxt; // "Stage N": the stage a swipe starts
 
     // The storage buttons' badges, from the save file.
     void Init(bool isNewSkin, bool isNewCarSkin);
@@ -36,6 +40,9 @@ public:
     void NextFiveStage() {}
     void DetermineButtonOnOff() {}
     void MakeText() {}
+
+    // What the stage label reads for a stage number.
+    static std::string StageLabel(int stage);
 
     static void Reflect(engine::TypeBuilder<MainWindows>& t);
 

@@ -2,6 +2,8 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_library.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <tuple>
@@ -18,9 +20,19 @@ struct Shape {
 };
 
 const Shape kShapes[] = {
-    {"cube", true, {1, 1, 1}},          {"sphere", true, {1, 1, 1}}, {"cylinder", true, {1, 1, 1}},
-    {"capsule", true, {0.5f, 1, 0.5f}}, {"cone", true, {1, 1, 1}},   {"roundedBox", true, {1, 1, 1}},
-    {"torus", true, {1, 0.3f, 1}},      {"plane", false, {1, 0, 1}}, {"disc", false, {1, 0, 1}},
+    {"cube", true, {1, 1, 1}},
+    {"sphere", true, {1, 1, 1}},
+    {"cylinder", true, {1, 1, 1}},
+    {"capsule", true, {0.5f, 1, 0.5f}},
+    {"cone", true, {1, 1, 1}},
+    {"roundedBox", true, {1, 1, 1}},
+    {"torus", true, {1, 0.3f, 1}},
+    {"plane", false, {1, 0, 1}},
+    {"disc", false, {1, 0, 1}},
+    {"wedge", true, {1, 1, 1}},
+    {"dome", true, {1, 1, 1}},
+    {"frustum", true, {1, 1, 1}},
+    {"roundedCylinder", true, {1, 1, 1}},
 };
 
 // Positions rounded so that shared corners of neighbouring triangles compare equal.
@@ -69,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, BuiltinMesh, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuiltinMesh, NormalsOfConvexShapesPointOutward) {
-    for (const char* name : {"cube", "sphere", "cylinder", "capsule", "cone", "roundedBox"}) {
+    for (const char* name : {"cube", "sphere", "cylinder", "capsule", "cone", "roundedBox", "dome", "frustum",
+                             "roundedCylinder"}) {
         MeshData m = engine::MakeBuiltinMesh(name);
         for (size_t t = 0; t < m.indices.size(); t += 3) {
             Vector3 centroid = (m.vertices[m.indices[t]].position + m.vertices[m.indices[t + 1]].position +
@@ -79,6 +92,49 @@ TEST(BuiltinMesh, NormalsOfConvexShapesPointOutward) {
                 << name << " triangle " << t / 3;
         }
     }
+}
+
+// The widths of a shape's horizontal cut at height y, from its triangles' edges that cross it.
+std::pair<float, float> WidthAt(const MeshData& m, float y) {
+    float lo = 1e9f, hi = -1e9f;
+    for (size_t t = 0; t < m.indices.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            Vector3 a = m.vertices[m.indices[t + e]].position,
+                    b = m.vertices[m.indices[t + (e + 1) % 3]].position;
+            if ((a.y - y) * (b.y - y) > 0 || a.y == b.y) continue;
+            float x = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+    return {lo, hi};
+}
+
+TEST(BuiltinMesh, ShapesHaveTheirProfiles) {
+    // The wedge: three square faces (bottom, back, slope) and the slope faces up and forward.
+    MeshData wedge = engine::MakeWedge();
+    int slope = 0;
+    for (size_t t = 0; t < wedge.indices.size(); t += 3) {
+        Vector3 n = wedge.vertices[wedge.indices[t]].normal;
+        if (n.y > 0.1f) {
+            EXPECT_NEAR(n.y, std::sqrt(0.5f), 1e-4f);
+            EXPECT_NEAR(n.z, std::sqrt(0.5f), 1e-4f);
+            slope++;
+        }
+    }
+    EXPECT_EQ(slope, 2) << "one sloping quad";
+    EXPECT_EQ(wedge.triangleCount(), 8);
+    // The frustum's top is 0.6 wide, its bottom 1; the dome narrows toward its top; the bevelled cylinder
+    // is full width at its middle and narrower at its rims.
+    auto frustumTop = WidthAt(engine::MakeFrustum(), 0.49f);
+    EXPECT_NEAR(frustumTop.second - frustumTop.first, 0.6f, 0.02f);
+    auto frustumBottom = WidthAt(engine::MakeFrustum(), -0.49f);
+    EXPECT_NEAR(frustumBottom.second - frustumBottom.first, 1.0f, 0.02f);
+    MeshData dome = engine::MakeDome();
+    EXPECT_GT(WidthAt(dome, -0.4f).second, 0.48f);
+    EXPECT_LT(WidthAt(dome, 0.4f).second, 0.35f);
+    MeshData puck = engine::MakeRoundedCylinder();
+    EXPECT_GT(WidthAt(puck, 0).second, 0.48f);
+    EXPECT_LT(WidthAt(puck, 0.49f).second, 0.45f);
 }
 
 TEST(MeshLibrary, MakesBuiltinsOnDemandAndRefreshesReplacedMeshes) {

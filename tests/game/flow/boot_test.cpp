@@ -13,15 +13,24 @@ protected:
 TEST_F(Boot, FillsThePoolFadesTheLogoAndOpensTheMainScreen) {
     ASSERT_TRUE(world.LoadSceneNow("Boot")) << Errors();
     auto* logo = world.Find("Canvas/Logo")->GetComponent<Image>();
-    std::vector<float> alpha;
+    // The game's own logo, not a plain square: a drawn emblem with the game's name on it.
+    ASSERT_NE(logo->sprite, nullptr);
+    EXPECT_GT(logo->sprite->ResolvedShapes().size(), 5u);
+    Text* name = world.Find("Canvas/Logo/Name")->GetComponent<Text>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text, "HAUL TOWN");
+    std::vector<float> alpha, nameAlpha;
     int loadedAt = -1;
     for (int f = 1; f <= 200 && loadedAt < 0; ++f) {
         world.Step(1.0f / 60);
-        if (world.GetSceneByName("Game"))
+        if (world.GetSceneByName("Game")) {
             loadedAt = f;
-        else
+        } else {
             alpha.push_back(logo->color.a);
+            nameAlpha.push_back(name->color.a);
+        }
     }
+    EXPECT_EQ(nameAlpha, alpha); // the name fades in and out with the emblem
     // 0.3 s in, 0.8 s shown, 0.3 s out: 18 + 48 + 18 frames, then the load at the end of the next one.
     ASSERT_GT(loadedAt, 0) << Errors();
     EXPECT_NEAR(loadedAt, 18 + 48 + 18 + 1, 2);

@@ -39,7 +39,7 @@ TEST_F(GameScene, EveryScreenIsWired) {
         EXPECT_TRUE(d->diamondTxt);
     }
     if (auto* m = One<MainWindows>()) {
-        EXPECT_TRUE(m->diamondTxt && m->characterSkin && m->carSkin);
+        EXPECT_TRUE(m->diamondTxt && m->characterSkin && m->carSkin && m->stageTxt);
         EXPECT_TRUE(m->characterSkin->img && m->carSkin->img);
     }
     for (StorageButtonGroup* s : world.FindObjectsOfType<StorageButtonGroup>(true))
@@ -112,6 +112,18 @@ double Contrast(Color a, Color b) {
     double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+// The label stands on a backing of its own (the nearest image among its ancestors) with 4.5:1 contrast,
+// whatever the town shows through a see-through backing.
+void ExpectContrastingBacking(const Text& t) {
+    const Image* back = nullptr;
+    for (Transform* p = t.transform().parent(); p && !back; p = p->parent())
+        if (Image* i = p->gameObject().GetComponent<Image>(); i && i->color.a > 0) back = i;
+    ASSERT_NE(back, nullptr) << "no backing";
+    for (Color behind : {Color::white(), Color::black()}) {
+        const Color shown = Color::Lerp(behind, back->color, back->color.a);
+        EXPECT_GE(Contrast(t.color, shown), 4.5) << back->gameObject().name;
+    }
+}
 } // namespace
 
 // Every label of the in-play screen stands on a backing of its own (the nearest image among its
@@ -122,17 +134,20 @@ TEST_F(GameScene, InPlayLabelsHaveAContrastingBacking) {
     int checked = 0;
     for (Text* t : g->gameObject().GetComponentsInChildren<Text>(true)) {
         SCOPED_TRACE(t->gameObject().name + " \"" + t->text + "\"");
-        Image* back = nullptr;
-        for (Transform* p = t->transform().parent(); p && !back; p = p->parent())
-            if (Image* i = p->gameObject().GetComponent<Image>(); i && i->color.a > 0) back = i;
-        ASSERT_NE(back, nullptr) << "no backing";
-        for (Color behind : {Color::white(), Color::black()}) {
-            const Color shown = Color::Lerp(behind, back->color, back->color.a);
-            EXPECT_GE(Contrast(t->color, shown), 4.5) << back->gameObject().name;
-        }
+        ExpectContrastingBacking(*t);
         ++checked;
     }
     EXPECT_GE(checked, 6);
+}
+
+// The main screen says which stage a swipe starts, large, bold and on a backing that reads over the town.
+TEST_F(GameScene, TheMainScreenShowsTheNextStageReadably) {
+    auto* m = One<MainWindows>();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->stageTxt);
+    EXPECT_TRUE(m->stageTxt->bold);
+    EXPECT_GE(m->stageTxt->fontSize, 40);
+    ExpectContrastingBacking(*m->stageTxt);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ TEST_F(MainScreen, ARightSwipeStartsTheCurrentStageALeftOneDoesNot) {
     LoadMain(SaveData{.openStage = 2, .diamond = 7});
     EXPECT_TRUE(Shown("Canvas/Main"));
     EXPECT_EQ(TextOf("Canvas/Main/Diamonds"), "7");
+    EXPECT_EQ(TextOf("Canvas/Main/Stage"), "Stage 2"); // the stage the swipe starts
 
     SwipeOneFrame({-300, 0});
     SwipeOneFrame({0, 400});

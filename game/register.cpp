@@ -50,6 +50,8 @@
 #include "game/world/lift_load.h"
 #include "game/world/money.h"
 #include "game/world/spawn_object.h"
+#include "game/world/team_color_mark.h"
+#include "game/world/truck_marker.h"
 #include "game/world/truck_script.h"
 
 namespace game {
@@ -78,6 +80,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<LiftLoadTruck>("LiftLoadTruck");
     r.AddComponent<TruckScript>("TruckScript");
     r.AddComponent<DokingSpot>("DokingSpot");
+    r.AddComponent<TruckMarker>("TruckMarker");
+    r.AddComponent<TeamColorMark>("TeamColorMark");
     r.AddComponent<ItemScript>("ItemScript");
     r.AddComponent<Box>("Box");
     r.AddComponent<SpawnObject>("SpawnObject");

@@ -370,7 +370,7 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
         // Trucks stand with their tail to the south wall: the docking bay opens towards the town.
         trucks.push_back(
             {{"template", truck}, {"name", n}, {"position", bays[i]}, {"rotation", Vec(0, 180, 0)}});
-        truckRefs.push_back(Json{{"ref", "Trucks/" + n}, {"component", "TruckScript"}});
+        truckRefs.push_back(Json{{"ref", name + "/Trucks/" + n}, {"component", "TruckScript"}});
     }
     Json rivals = Json::array(), aiRefs = Json::array();
     for (size_t i = 0; i < 3; ++i) {
@@ -439,11 +439,12 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
                                                                         {"color", "#4A4E5A"}}})}}})}},
                {{"name", "Houses"}, {"children", buildings}},
                {{"name", "Props"}, {"children", props}},
+               // Under the stage, so that the walkable ground is cut round the trucks' bodies.
+               {{"name", "Trucks"}, {"children", trucks}},
                {{"name", "Intro"}, {"children", markers}}})}});
     objects.push_back(
         {{"name", "Sun"}, {"rotation", Vec(50, -30, 0)}, {"components", Json::array({{{"type", "Light"}}})}});
     objects.push_back({{"name", "Spots"}, {"children", spots}});
-    objects.push_back({{"name", "Trucks"}, {"children", trucks}});
     objects.push_back({{"name", "Rivals"}, {"children", rivals}});
     objects.push_back(noMoney);
     objects.push_back({{"name", "itemspot"}, {"tag", "itemspot"}});

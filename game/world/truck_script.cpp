@@ -3,6 +3,8 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "game/characters/character_stats.h"
+#include "game/flow/game_manager.h"
+#include "game/world/team_colors.h"
 
 namespace game {
 
@@ -12,7 +14,10 @@ void TruckScript::Reflect(engine::TypeBuilder<TruckScript>& t) {
         .Field("camPosForSave", &TruckScript::camPosForSave)
         .Field("bodyColor", &TruckScript::bodyColor)
         .Field("skin", &TruckScript::skin)
-        .Field("defaltSkin", &TruckScript::defaltSkin);
+        .Field("defaltSkin", &TruckScript::defaltSkin)
+        .Field("teamColors", &TruckScript::teamColors)
+        .Field("ownerParts", &TruckScript::ownerParts)
+        .Field("ownerMarker", &TruckScript::ownerMarker);
 }
 
 namespace {
@@ -28,16 +33,42 @@ void TruckScript::SkinInit(engine::GameObject* skinPrefab) {
     engine::GameObject* model = skinPrefab ? skinPrefab : defaltSkin.get();
     if (model) world().Instantiate(*model, skin ? &skin->transform() : &transform());
     engine::MeshRenderer* body = BodyRenderer(gameObject());
-    if (!body) return;
-    if (skinPrefab) {
-        bodyColor = body->materialColor();
-        return;
+    if (body && skinPrefab) bodyColor = body->materialColor();
+    ownerColor = ChooseOwnerColor(skinPrefab && body);
+    if (body && !skinPrefab) {
+        body->SetMaterialColor(ownerColor);
+        bodyColor = ownerColor;
+    }
+    for (auto& part : ownerParts)
+        if (part) part->SetMaterialColor(ownerColor);
+    if (ownerMarker) ownerMarker->SetActive(IsPlayers());
+    dressed_ = true;
+}
+
+bool TruckScript::IsPlayers() const {
+    GameManager* gm = GameManager::GM();
+    CharacterStats* p = gm && gm->player ? gm->player->GetComponent<CharacterStats>() : nullptr;
+    return p && p->truck.get() == this;
+}
+
+engine::Color TruckScript::ChooseOwnerColor(bool painted) const {
+    if (IsPlayers()) {
+        if (teamColors.empty()) return bodyColor;
+        return painted ? teamColors[static_cast<size_t>(NearestColor(teamColors, bodyColor))] : teamColors[0];
+    }
+    // A rival: a team colour that no truck dressed before wears, drawn at random.
+    std::vector<engine::Color> free;
+    const std::vector<TruckScript*> trucks = world().FindObjectsOfType<TruckScript>(true);
+    for (const engine::Color& c : teamColors) {
+        bool taken = false;
+        for (const TruckScript* t : trucks)
+            taken = taken || (t != this && t->dressed() && t->ownerColor == c);
+        if (!taken) free.push_back(c);
     }
     engine::Random& r = world().random();
+    if (!free.empty()) return free[static_cast<size_t>(r.Range(0, static_cast<int>(free.size())))];
     float red = r.Range(0.0f, 1.0f), green = r.Range(0.0f, 1.0f), blue = r.Range(0.0f, 1.0f);
-    engine::Color c{red, green, blue, 1};
-    body->SetMaterialColor(c);
-    bodyColor = c;
+    return {red, green, blue, 1};
 }
 
 void DokingSpot::OnTriggerEnter(engine::Collider& other) {

@@ -1,0 +1,19 @@
+#include "game/world/team_color_mark.h"
+
+#include "game/characters/character_stats.h"
+#include "game/world/truck_script.h"
+
+namespace game {
+
+void TeamColorMark::Update() {
+    CharacterStats* stats = GetComponentInParent<CharacterStats>();
+    if (!stats || !stats->truck || !stats->truck->dressed()) return;
+    const engine::Color c = stats->truck->ownerColor;
+    if (painted_ && c == color_) return;
+    for (auto& p : parts)
+        if (p) p->SetMaterialColor(c);
+    painted_ = true;
+    color_ = c;
+}
+
+} // namespace game

@@ -1,4 +1,7 @@
 // The game binary: plays the game, runs it headless for tests, bots and benchmarks, or edits save files.
+//
+// Exit codes: 0 the run went as asked; 1 the game could not start or a scene could not be loaded;
+// 2 the command line was wrong; 3 the run played, but its progress could not be saved.
 #include "engine/platform/headless.h"
 #include "engine/platform/shell_options.h"
 #include "engine/platform/window_shell.h"
@@ -11,6 +14,10 @@
 #include <vector>
 
 namespace {
+constexpr int kExitCannotStart = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitUnsaved = 3;
+
 // One stage of a bot run as a line of JSON, written out at once.
 void PrintStageRecord(const game::BotStageRecord& r) {
     std::string rivals;
@@ -28,6 +35,86 @@ void PrintStageRecord(const game::BotStageRecord& r) {
         r.diamonds, r.goal, r.deliveries, rivals.c_str(), skins.c_str());
     std::fflush(stdout);
 }
+
+// A value the options let through but the game cannot use (the ads settings, the bot profile).
+int BadValue(const std::string& err) {
+    std::fprintf(stderr, "haultown: %s (haultown --help lists the options)\n", err.c_str());
+    return kExitUsage;
+}
+
+int Usage(const std::string& err) {
+    std::fprintf(stderr, "haultown: %s\n%s%s", err.c_str(), engine::RunOptionsHelp().c_str(),
+                 engine::ShellOptionsHelp().c_str());
+    return kExitUsage;
+}
+
+// The progress of a run that ends with its last save failed is not on disk: say so and where.
+int ExitForSaves(const game::GameSession& session, int code) {
+    if (code != 0 || !session.ProgressUnsaved()) return code;
+    std::fprintf(stderr, "haultown: the progress of this run could not be saved: %s\n",
+                 session.SaveFailure().c_str());
+    return kExitUnsaved;
+}
+
+int RunInWindow(const engine::RunOptions& opts, const char* argv0) {
+    // In a window: the renderer, UI, touch input and sound go on the world before the first scene.
+    engine::ShellOptions shell;
+    std::string err;
+    if (!engine::ParseShellOptions(opts.extra, shell, err)) return Usage(err);
+    game::GameSession session;
+    if (!session.Configure(opts, argv0, err)) return BadValue(err);
+    engine::WindowShell window;
+    if (!window.Open(session.world(), opts, shell, err)) {
+        std::fprintf(stderr, "haultown: %s\n", err.c_str());
+        return kExitCannotStart;
+    }
+    session.ShowSceneLoadErrors();
+    if (!session.LoadFirstScene()) {
+        std::fprintf(stderr, "haultown: the game cannot start: %s\n", session.startupError().c_str());
+        session.ShowError(
+            "The game could not start",
+            session.startupError() +
+                "\nReinstall the game, or start it with --content and a complete content folder.");
+    }
+    return ExitForSaves(session, window.Run());
+}
+
+int RunWithoutWindow(const engine::RunOptions& opts, const char* argv0) {
+    if (!opts.extra.empty())
+        return Usage(opts.extra.front() + " needs a window: it does nothing with --headless");
+    game::GameSession session;
+    std::string err;
+    if (!session.Configure(opts, argv0, err)) return BadValue(err);
+    // Nothing to play: no frames, no summary, just why.
+    if (!session.LoadFirstScene()) {
+        std::fprintf(stderr, "haultown: the game cannot start: %s\n", session.startupError().c_str());
+        return kExitCannotStart;
+    }
+    // A bot run tells each stage on a line of its own, before the summary, as soon as its result is
+    // settled (so that a run cut short still leaves the stages it finished); a stage the run's time
+    // limit cut off before its result comes at the end, with diamonds -1.
+    size_t told = 0;
+    if (game::PlayerBot* bot = session.bot())
+        bot->SetOnRecordSettled([&told](const game::BotStageRecord& r) {
+            PrintStageRecord(r);
+            told++;
+        });
+    // A scene that cannot be loaded leaves an empty world: the run stops there.
+    engine::RunSummary summary = engine::RunHeadless(
+        session.world(), opts, [&session] { return session.Done() || session.SceneLoadFailed(); });
+    session.AddSummary(summary.extra);
+    if (game::PlayerBot* bot = session.bot())
+        for (size_t i = told; i < bot->records().size(); ++i)
+            PrintStageRecord(bot->records()[i]);
+    std::printf("%s\n", engine::SummaryJson(summary).c_str());
+    std::fflush(stdout);
+    if (session.SceneLoadFailed()) {
+        std::fprintf(stderr, "haultown: a scene could not be loaded, so the run stopped: %s\n",
+                     session.world().log().lastError().c_str());
+        return kExitCannotStart;
+    }
+    return ExitForSaves(session, summary.errors > 0 && summary.frames == 0 ? kExitCannotStart : 0);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -42,58 +129,11 @@ int main(int argc, char** argv) {
         args.push_back(a.c_str());
     engine::RunOptions opts;
     std::string err;
-    if (!engine::ParseRunOptions(static_cast<int>(args.size()), args.data(), opts, err)) {
-        std::fprintf(stderr, "haultown: %s\n%s", err.c_str(), engine::RunOptionsHelp().c_str());
-        return 2;
-    }
+    if (!engine::ParseRunOptions(static_cast<int>(args.size()), args.data(), opts, err)) return Usage(err);
     if (opts.help) {
         std::fputs(engine::RunOptionsHelp().c_str(), stdout);
         std::fputs(engine::ShellOptionsHelp().c_str(), stdout);
         return 0;
     }
-    if (!opts.headless) {
-        // In a window: the renderer, UI, touch input and sound go on the world before the first scene.
-        engine::ShellOptions shell;
-        if (!engine::ParseShellOptions(opts.extra, shell, err)) {
-            std::fprintf(stderr, "haultown: %s\n%s", err.c_str(), engine::ShellOptionsHelp().c_str());
-            return 2;
-        }
-        game::GameSession session;
-        if (!session.Configure(opts, argv[0], err)) {
-            std::fprintf(stderr, "haultown: %s\n", err.c_str());
-            return 2;
-        }
-        engine::WindowShell window;
-        if (!window.Open(session.world(), opts, shell, err)) {
-            std::fprintf(stderr, "haultown: %s\n", err.c_str());
-            return 1;
-        }
-        if (!session.LoadFirstScene())
-            std::fprintf(stderr, "haultown: the first scene could not be loaded\n");
-        return window.Run();
-    }
-
-    game::GameSession session;
-    if (!session.Configure(opts, argv[0], err)) {
-        std::fprintf(stderr, "haultown: %s\n", err.c_str());
-        return 2;
-    }
-    // A bot run tells each stage on a line of its own, before the summary, as soon as its result is
-    // settled (so that a run cut short still leaves the stages it finished); a stage the run's time
-    // limit cut off before its result comes at the end, with diamonds -1.
-    size_t told = 0;
-    if (game::PlayerBot* bot = session.bot())
-        bot->SetOnRecordSettled([&told](const game::BotStageRecord& r) {
-            PrintStageRecord(r);
-            told++;
-        });
-    if (!session.LoadFirstScene()) std::fprintf(stderr, "haultown: the first scene could not be loaded\n");
-    engine::RunSummary summary =
-        engine::RunHeadless(session.world(), opts, [&session] { return session.Done(); });
-    session.AddSummary(summary.extra);
-    if (game::PlayerBot* bot = session.bot())
-        for (size_t i = told; i < bot->records().size(); ++i)
-            PrintStageRecord(bot->records()[i]);
-    std::printf("%s\n", engine::SummaryJson(summary).c_str());
-    return summary.errors > 0 && summary.frames == 0 ? 1 : 0;
+    return opts.headless ? RunWithoutWindow(opts, argv[0]) : RunInWindow(opts, argv[0]);
 }

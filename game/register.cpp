@@ -20,6 +20,7 @@
 #include "game/characters/unit_stats.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_object_pool.h"
+#include "game/flow/save_keeper.h"
 #include "game/flow/stage.h"
 #include "game/flow/start_game.h"
 #include "game/input/multi_touch.h"
@@ -29,6 +30,7 @@
 #include "game/ui/indicator_player.h"
 #include "game/ui/main_script.h"
 #include "game/ui/main_windows.h"
+#include "game/ui/notice_card.h"
 #include "game/ui/parking_indicator.h"
 #include "game/ui/pop_up_button.h"
 #include "game/ui/prefab_image.h"
@@ -64,6 +66,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<GameManager>("GameManager");
     r.AddComponent<Stage>("Stage");
     r.AddComponent<GameObjectPool>("GameObjectPool");
+    r.AddComponent<SaveKeeper>("SaveKeeper");
+    r.AddComponent<NoticeCard>("NoticeCard");
     r.AddComponent<StartGame>("StartGame");
     // Characters.
     r.AddComponent<CharacterStats>("CharacterStats");

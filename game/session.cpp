@@ -5,12 +5,15 @@
 #include "game/ads/google_mobile_ad_test.h"
 #include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/save_keeper.h"
 #include "game/flow/stage.h"
 #include "game/flow/stage_map.h"
 #include "game/register.h"
+#include "game/ui/notice_card.h"
 #include "game/world/truck_script.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace game {
 
@@ -79,6 +82,10 @@ void GameSession::AddSummary(std::map<std::string, double>& figures) const {
         figures["stages_ended"] = bot_->stagesEnded();
         figures["stages_won"] = bot_->stagesWon();
     }
+    if (SaveKeeper* keeper = SaveKeeper::Find(*world_)) {
+        figures["saves_failed"] = keeper->failedSaves;
+        figures["progress_unsaved"] = keeper->unsaved ? 1 : 0;
+    }
     if (GameManager* gm = GameManager::GM()) {
         figures["next_stage"] = gm->lastOpenedStage;
         figures["diamonds"] = gm->Diamond();
@@ -97,7 +104,44 @@ void GameSession::AddSummary(std::map<std::string, double>& figures) const {
 
 bool GameSession::LoadFirstScene() {
     const std::string first = opts_.scene.empty() ? kBootScene : opts_.scene;
-    return world_->LoadSceneNow(first);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(world_->contentDir(), ec)) {
+        startupError_ = "the content folder " + world_->contentDir() + " does not exist or is not a folder";
+        return false;
+    }
+    if (world_->LoadSceneNow(first)) return true;
+    startupError_ = world_->log().lastError();
+    return false;
+}
+
+bool GameSession::SceneLoadFailed() const {
+    return world_->failedSceneLoads() > 0;
+}
+
+void GameSession::ShowError(const std::string& title, const std::string& body) {
+    engine::GameObject* o = world_->CreateGameObject("(session) Error");
+    world_->DontDestroyOnLoad(o);
+    o->AddComponent<NoticeCard>()->ShowError(title, body);
+}
+
+void GameSession::ShowSceneLoadErrors() {
+    world_->AddSystem(engine::Phase::FrameStart, [this, shown = 0]() mutable {
+        if (world_->failedSceneLoads() <= shown) return;
+        shown = world_->failedSceneLoads();
+        ShowError("Part of the game is missing", world_->log().lastError() +
+                                                     "\nReinstall the game, or start it with --content and a "
+                                                     "complete content folder.");
+    });
+}
+
+bool GameSession::ProgressUnsaved() const {
+    SaveKeeper* keeper = SaveKeeper::Find(*world_);
+    return keeper && keeper->unsaved;
+}
+
+std::string GameSession::SaveFailure() const {
+    SaveKeeper* keeper = SaveKeeper::Find(*world_);
+    return keeper ? keeper->lastFailure : std::string();
 }
 
 GameSession::~GameSession() {

@@ -26,8 +26,20 @@ public:
     bool Done() const;
     // Figures of the game for the run's summary line.
     void AddSummary(std::map<std::string, double>& figures) const;
-    // Loads the first scene (the boot scene unless the options name another).
+    // Loads the first scene (the boot scene unless the options name another); false, with the reason
+    // in startupError(), when it or the content folder cannot be loaded.
     bool LoadFirstScene();
+    const std::string& startupError() const { return startupError_; }
+    // A scene asked for during play could not be loaded (the reason is the log's last error): there is
+    // nothing left to play.
+    bool SceneLoadFailed() const;
+    // Shows an error that leaves nothing to play on a card that stays (in a window).
+    void ShowError(const std::string& title, const std::string& body);
+    // In a window: a scene that cannot be loaded during play shows its error on such a card.
+    void ShowSceneLoadErrors();
+    // Progress the last save could not write (the run ends with it unsaved), and why.
+    bool ProgressUnsaved() const;
+    std::string SaveFailure() const;
     ~GameSession();
 
     static constexpr const char* kBootScene = "Boot";
@@ -43,6 +55,7 @@ private:
     // (bots touch through it), the UI, and sound that keeps time but makes none.
     std::unique_ptr<engine::ShellFacilities> headless_;
     std::unique_ptr<PlayerBot> bot_;
+    std::string startupError_;
 };
 
 } // namespace game

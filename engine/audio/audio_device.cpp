@@ -71,6 +71,10 @@ bool AudioDevice::Open() {
         return false;
     }
     Mix_AllocateChannels(kChannels);
+    // SDL_mixer marks a paused channel with the tick count of the pause, and a count of 0 reads as
+    // "not paused": a pause in the first millisecond after SDL starts counting would be lost.
+    while (SDL_GetTicks() == 0)
+        SDL_Delay(1);
     open_ = true;
     paused_ = false;
     return true;

@@ -19,6 +19,7 @@ const char* LevelName(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard<std::mutex> hold(mu_);
     counts_[static_cast<int>(level)]++;
+    if (level == LogLevel::Error) lastError_.assign(text);
     if (sink_) {
         sink_(level, text);
         return;

@@ -32,10 +32,16 @@ public:
         quiet_ = quiet;
     }
     int count(LogLevel level) const { return counts_[static_cast<int>(level)].load(); }
+    // The text of the last error line (empty before the first), for a screen that must show it.
+    std::string lastError() const {
+        std::lock_guard<std::mutex> hold(mu_);
+        return lastError_;
+    }
 
 private:
-    std::mutex mu_;
+    mutable std::mutex mu_;
     Sink sink_;
+    std::string lastError_;
     bool quiet_ = false;
     std::atomic<int> counts_[3] = {0, 0, 0};
 };

@@ -123,7 +123,7 @@ void World::Step(float dt) {
     while (!pendingLoads_.empty()) {
         auto req = pendingLoads_.front();
         pendingLoads_.erase(pendingLoads_.begin());
-        LoadSceneNow(req.first, req.second);
+        if (!LoadSceneNow(req.first, req.second)) failedSceneLoads_++;
         FlushDestroyed();
     }
 }

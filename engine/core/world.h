@@ -127,6 +127,9 @@ public:
     Scene* activeScene() const { return activeScene_; }
     Scene* GetSceneByName(std::string_view name) const;
     int pendingSceneLoads() const { return static_cast<int>(pendingLoads_.size()); }
+    // Scene loads asked for during frames that failed (each logged an error): nothing of the scene
+    // was loaded.
+    int failedSceneLoads() const { return failedSceneLoads_; }
 
     // Templates (content/templates/NAME.json) and tuning records (content/assets/NAME.json), loaded on
     // first use and kept; null (with an error logged) when missing or broken.
@@ -248,6 +251,7 @@ private:
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
     std::vector<std::pair<std::string, LoadSceneMode>> pendingLoads_;
+    int failedSceneLoads_ = 0;
     std::unordered_map<std::type_index, void*> services_;
     struct System {
         int id;

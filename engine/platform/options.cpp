@@ -27,21 +27,26 @@ bool ParseSeconds(std::string_view s, double& out) {
     out = a / b;
     return true;
 }
+// Options of the window shell, kept for it with their values (see ShellOptions).
+bool IsShellOption(std::string_view name) {
+    return name == "--screenshot" || name == "--at-frame";
+}
 } // namespace
 
 std::string RunOptionsHelp() {
     return "usage: haultown [options]\n"
            "  --headless          run without window, sound or GPU, on a fixed frame time\n"
            "  --frames N          stop after N frames\n"
-           "  --seconds S         stop after S seconds of game time\n"
-           "  --dt T              frame time of a headless run (default 1/60; \"1/30\" works)\n"
+           "  --seconds S         stop after S seconds of game time (at most 86400, a day)\n"
+           "  --dt T              frame time of a headless run, 1/1000 to 1/10 (default 1/60; \"1/30\" "
+           "works)\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --data-dir DIR      folder of the save file (default: the per-user data folder)\n"
            "  --content DIR       folder of the game's content (default: the built-in one)\n"
            "  --scene NAME        first scene (default: the boot scene)\n"
            "  --bot               a bot plays the player's part\n"
            "  --bot-profile NAME  how the bot plays: strong (the default) or new-person\n"
-           "  --stages N          stop once N stages are over\n"
+           "  --stages N          stop once N stages are over (with --bot)\n"
            "  --quiet             no information lines on standard error\n"
            "  --ads SETTINGS      simulated advertisements, e.g. fill=never,latency=0.5,viewer=close-early\n"
            "                      (fill: always|never|fail-to-load|fail-to-show; viewer: "
@@ -57,55 +62,78 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
         std::string_view a = argv[i];
         std::string_view value;
         // Both "--frames 10" and "--frames=10".
+        bool inlineValue = false;
         if (size_t eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
             value = a.substr(eq + 1);
             a = a.substr(0, eq);
+            inlineValue = true;
         }
+        // A value is never another option: "--data-dir --bot" and "--data-dir= --bot" are mistakes, not
+        // a folder named "--bot" (write "--data-dir=--bot" for that).
         auto needValue = [&]() -> bool {
-            if (!value.empty()) return true;
+            if (inlineValue) {
+                if (!value.empty()) return true;
+                err = std::string(a) + " needs a value after \"=\"";
+                return false;
+            }
             if (i + 1 >= argc) {
                 err = std::string(a) + " needs a value";
+                return false;
+            }
+            if (std::string_view next = argv[i + 1]; next.starts_with("--")) {
+                err = std::string(a) + " needs a value, not the option " + std::string(next);
                 return false;
             }
             value = argv[++i];
             return true;
         };
-        auto bad = [&]() {
+        auto flag = [&](bool& f) {
+            if (inlineValue) {
+                err = std::string(a) + " takes no value";
+                return false;
+            }
+            f = true;
+            return true;
+        };
+        auto bad = [&](const char* range = nullptr) {
             err = "bad value for " + std::string(a) + ": \"" + std::string(value) + "\"";
+            if (range) err += std::string(" (") + range + ")";
             return false;
         };
-        if (a == "--headless")
-            out.headless = true;
-        else if (a == "--bot")
-            out.bot = true;
-        else if (a == "--quiet")
-            out.quiet = true;
-        else if (a == "--help" || a == "-h")
-            out.help = true;
-        else if (a == "--frames") {
+        if (a == "--headless") {
+            if (!flag(out.headless)) return false;
+        } else if (a == "--bot") {
+            if (!flag(out.bot)) return false;
+        } else if (a == "--quiet") {
+            if (!flag(out.quiet)) return false;
+        } else if (a == "--help" || a == "-h") {
+            if (!flag(out.help)) return false;
+        } else if (a == "--frames") {
             long long n = 0;
             if (!needValue()) return false;
-            if (!ParseNumber(value, n) || n < 0) return bad();
+            if (!ParseNumber(value, n) || n < 0) return bad("a whole number of frames from 0");
             out.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
             if (!needValue()) return false;
-            if (!ParseSeconds(value, s) || s < 0) return bad();
+            if (!ParseSeconds(value, s) || s < 0 || s > kMaxRunSeconds)
+                return bad("seconds of game time, 0 to 86400");
             out.seconds = s;
         } else if (a == "--dt") {
             double s = 0;
             if (!needValue()) return false;
-            if (!ParseSeconds(value, s) || s <= 0 || s > 1) return bad();
+            if (!ParseSeconds(value, s) || s < kMinFrameSeconds || s > kMaxFrameSeconds)
+                return bad("a frame time from 1/1000 to 1/10 of a second");
             out.dt = s;
         } else if (a == "--seed") {
             unsigned long long n = 0;
             if (!needValue()) return false;
-            if (!ParseNumber(value, n)) return bad();
+            if (!ParseNumber(value, n)) return bad("a whole number from 0");
             out.seed = n;
         } else if (a == "--stages") {
             int n = 0;
             if (!needValue()) return false;
-            if (!ParseNumber(value, n) || n < 0) return bad();
+            if (!ParseNumber(value, n) || n < 0) return bad("a whole number of stages from 0");
             out.stages = n;
         } else if (a == "--bot-profile") {
             if (!needValue()) return false;
@@ -123,16 +151,30 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
         } else if (a == "--scene") {
             if (!needValue()) return false;
             out.scene = std::string(value);
-        } else if (a.starts_with("--")) {
-            // Options of other facilities (for example --screenshot FILE) are kept for them, with their
-            // value.
+        } else if (IsShellOption(a)) {
+            // The shell checks these (a screenshot file, its frame number).
             out.extra.emplace_back(argv[i]);
-            if (value.empty() && i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--")
+            if (!inlineValue && i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--"))
                 out.extra.emplace_back(argv[++i]);
+        } else if (a.starts_with("-")) {
+            err = "unknown option " + std::string(a);
+            return false;
         } else {
             err = "unexpected argument \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    // Limits that hold across options: how long a run may go, and what --stages counts.
+    const long long maxFrames = static_cast<long long>(kMaxRunSeconds / out.dt);
+    if (out.frames && *out.frames > maxFrames) {
+        err = "--frames " + std::to_string(*out.frames) +
+              " is more than a day of game time at this frame time (at most " + std::to_string(maxFrames) +
+              ")";
+        return false;
+    }
+    if (out.stages && !out.bot) {
+        err = "--stages counts the stages a bot plays: it needs --bot";
+        return false;
     }
     return true;
 }

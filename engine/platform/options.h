@@ -25,7 +25,13 @@ struct RunOptions {
     std::vector<std::string> extra; // options of later facilities, passed through
 };
 
-// Parses argv; false with err set on a malformed option.
+// The longest run the options may ask for, in seconds of game time (a day), and the range of frame
+// times the game plays well at (10 to 1000 frames a second).
+inline constexpr double kMaxRunSeconds = 86400;
+inline constexpr double kMinFrameSeconds = 1.0 / 1000;
+inline constexpr double kMaxFrameSeconds = 1.0 / 10;
+
+// Parses argv; false with err set on a malformed, unknown or out-of-range option.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& err);
 std::string RunOptionsHelp();
 

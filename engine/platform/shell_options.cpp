@@ -9,7 +9,8 @@ std::vector<std::string> JoinShellArgs(int argc, const char* const* argv) {
     std::vector<std::string> out;
     for (int i = 0; i < argc; ++i) {
         std::string_view a = argv[i];
-        if ((a == "--screenshot" || a == "--at-frame") && i + 1 < argc) {
+        if ((a == "--screenshot" || a == "--at-frame") && i + 1 < argc &&
+            !std::string_view(argv[i + 1]).starts_with("--")) {
             out.push_back(std::string(a) + "=" + argv[i + 1]);
             ++i;
         } else {

@@ -244,6 +244,7 @@ void GameManager::SaveData() {
 void GameManager::LoadData() {
     std::optional<game::SaveData> d = SaveSystem::LoadInfo(world());
     if (d) {
+        RepairLoadedProgress(world(), *d, finalStage);
         lastOpenedStage = d->openStage;
         if (main) main->Init(d->isNewSkin, d->isNewCarSkin);
         if (skin) skin->Init(d->skinOpenMask, d->skinGetMask, d->curSkinIndex);

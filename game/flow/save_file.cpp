@@ -12,9 +12,6 @@
 namespace game {
 namespace {
 
-// A save file is a few hundred bytes; anything far larger is not one, and is not read into memory.
-constexpr std::size_t kMaxSaveFileBytes = 1 << 20;
-
 std::string ErrorText(int err) {
     return std::generic_category().message(err);
 }
@@ -88,9 +85,18 @@ int ReadAll(int fd, std::vector<std::uint8_t>& out, bool& tooLarge) {
     }
 }
 
-// Why the file at `path` cannot be read as a save, or an empty string with `bytes` filled.
-std::string LoadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, bool& missing) {
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Whether the folder that should hold `path` is something else (a file in its place).
+bool FolderIsNotAFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(FolderOf(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+std::string ReadSaveBytes(const std::string& path, std::vector<std::uint8_t>& bytes, bool& missing) {
+    missing = false;
+    // O_NONBLOCK: opening a pipe with no writer must not hang; it is refused below as not a file.
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file.valid()) {
         const int err = errno;
         missing = err == ENOENT;
@@ -98,9 +104,11 @@ std::string LoadBytes(const std::string& path, std::vector<std::uint8_t>& bytes,
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return "it could not be examined: " + ErrorText(errno);
-    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    if (S_ISDIR(info.st_mode)) return "it is a folder, not a file";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file (a device, a pipe or a socket)";
     if (static_cast<std::uint64_t>(info.st_size) > kMaxSaveFileBytes) {
-        return "it is " + std::to_string(info.st_size) + " bytes, far more than a save file holds";
+        return "it is " + std::to_string(info.st_size) + " bytes, far more than a save file holds (at most " +
+               std::to_string(kMaxSaveFileBytes) + ")";
     }
     bool tooLarge = false;
     if (const int err = ReadAll(file.get(), bytes, tooLarge); err != 0) {
@@ -110,7 +118,33 @@ std::string LoadBytes(const std::string& path, std::vector<std::uint8_t>& bytes,
     return {};
 }
 
-} // namespace
+std::string SaveFailureReason(int error) {
+    switch (error) {
+    case ENOTDIR:
+    case EEXIST:
+        return "the data folder is a file, not a folder";
+    case ENOENT:
+        return "the data folder does not exist";
+    case EROFS:
+        return "the data folder is on a read-only disk";
+    case EACCES:
+    case EPERM:
+        return "the data folder may not be written to";
+    case ENOSPC:
+    case EDQUOT:
+        return "the disk is full";
+    case EFBIG:
+        return "the file would be larger than the system allows";
+    default:
+        return ErrorText(error);
+    }
+}
+
+std::string DamagedSavePath(const std::string& path, int age) {
+    std::string aside = path + kDamagedSaveSuffix;
+    if (age > 0) aside += "." + std::to_string(age);
+    return aside;
+}
 
 std::string SaveFileNotFoundMessage(const std::string& path) {
     return "Save file not found in " + path;
@@ -120,15 +154,23 @@ SaveWriteResult WriteSaveFileAtomically(const std::string& path, std::span<const
     const std::string tmp = path + ".tmp";
     const auto failed = [&](const std::string& what, int err) {
         ::unlink(tmp.c_str());
-        return SaveWriteResult{false, "Could not save to " + path + ": " + what + ": " + ErrorText(err) +
-                                          " (the previous save file is unchanged)"};
+        return SaveWriteResult{false,
+                               "Could not save to " + path + ": " + what + ": " + ErrorText(err) +
+                                   " (the previous save file is unchanged)",
+                               err};
     };
 
     FileHandle file(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!file.valid()) {
-        const int err = errno;
-        return SaveWriteResult{false, "Could not save to " + path + ": could not create " + tmp + ": " +
-                                          ErrorText(err) + " (the previous save file is unchanged)"};
+        int err = errno;
+        // A file where the data folder should be reads as "not a directory" or, once the folder was
+        // to be made, "file exists": say what it is.
+        if (err == EEXIST || FolderIsNotAFolder(path)) err = ENOTDIR;
+        const std::string why = err == ENOTDIR ? FolderOf(path) + " is a file, not a folder" : ErrorText(err);
+        return SaveWriteResult{false,
+                               "Could not save to " + path + ": could not create " + tmp + ": " + why +
+                                   " (the previous save file is unchanged)",
+                               err};
     }
     if (const int err = WriteAll(file.get(), bytes); err != 0) return failed("could not write " + tmp, err);
     if (::fsync(file.get()) != 0) return failed("could not flush " + tmp + " to disk", errno);
@@ -136,17 +178,34 @@ SaveWriteResult WriteSaveFileAtomically(const std::string& path, std::span<const
     if (::rename(tmp.c_str(), path.c_str()) != 0)
         return failed("could not rename " + tmp + " over it", errno);
     if (const int err = SyncFolder(FolderOf(path)); err != 0) {
-        return SaveWriteResult{false, "Saved to " + path + " but could not flush its folder to disk: " +
-                                          ErrorText(err) + " (a power cut may bring back the previous save)"};
+        return SaveWriteResult{false,
+                               "Saved to " + path + " but could not flush its folder to disk: " +
+                                   ErrorText(err) + " (a power cut may bring back the previous save)",
+                               err};
     }
     return SaveWriteResult{true, {}};
 }
 
+namespace {
+// Moves the damaged copies one number up, dropping the oldest, so that the newest can take the first
+// name. Best effort: a copy that cannot move is overwritten by the next one.
+void ShiftDamagedCopies(const std::string& path) {
+    ::unlink(DamagedSavePath(path, kDamagedSaveCopies - 1).c_str());
+    for (int age = kDamagedSaveCopies - 2; age >= 0; --age)
+        ::rename(DamagedSavePath(path, age).c_str(), DamagedSavePath(path, age + 1).c_str());
+}
+} // namespace
+
 SaveReadResult ReadSaveFile(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     bool missing = false;
-    std::string reason = LoadBytes(path, bytes, missing);
+    std::string reason = ReadSaveBytes(path, bytes, missing);
     if (missing) return SaveReadResult{SaveReadStatus::NotFound, std::nullopt, SaveFileNotFoundMessage(path)};
+    if (!reason.empty() && FolderIsNotAFolder(path)) {
+        return SaveReadResult{SaveReadStatus::NoFolder, std::nullopt,
+                              "The data folder " + FolderOf(path) +
+                                  " is a file, not a folder: no save to read, and progress cannot be saved"};
+    }
     if (reason.empty()) {
         DecodeResult decoded = DecodeSaveData(bytes);
         if (decoded.ok()) return SaveReadResult{SaveReadStatus::Ok, std::move(decoded.data), {}};
@@ -154,11 +213,15 @@ SaveReadResult ReadSaveFile(const std::string& path) {
     }
 
     // Keep the damaged file: the next save would otherwise overwrite the only copy of the progress.
-    const std::string aside = path + kDamagedSaveSuffix;
+    const std::string aside = DamagedSavePath(path, 0);
     std::string message = "Save file " + path + " is damaged (" + reason + "); ";
+    ShiftDamagedCopies(path);
     if (::rename(path.c_str(), aside.c_str()) == 0) {
         SyncFolder(FolderOf(path)); // best effort: the move is already visible
         message += "moved it to " + aside + " and starting without it";
+        if (::access(DamagedSavePath(path, 1).c_str(), F_OK) == 0)
+            message += " (older damaged copies are " + aside + ".1 to ." +
+                       std::to_string(kDamagedSaveCopies - 1) + ", oldest last)";
     } else {
         message +=
             "could not move it to " + aside + " (" + ErrorText(errno) + "), so the next save replaces it";

@@ -2,9 +2,12 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/save_checks.h"
 #include "game/flow/save_codec.h"
 #include "game/flow/save_file.h"
+#include "game/flow/save_keeper.h"
 #include "game/ui/main_windows.h"
+#include "game/ui/notice_card.h"
 #include "game/ui/storage_button_group.h"
 
 namespace game {
@@ -38,6 +41,11 @@ SaveData MakeSaveData(int lastStageIndex, const MainWindows* main, const Storage
     return d;
 }
 
+void RepairLoadedProgress(engine::World& world, SaveData& d, int finalStage) {
+    for (const SaveFieldRepair& r : RepairProgressValues(d, finalStage))
+        world.log().Error("Save file " + SaveSystem::Path(world) + ": " + DescribeRepair(r));
+}
+
 bool SaveSystem::SaveInfo(engine::World& world, int stageIndex, const MainWindows* main,
                           const StorageButtonGroup* skin, const StorageButtonGroup* car,
                           const SoundManager* sm, const RandomStageInfo& randInfo) {
@@ -47,19 +55,46 @@ bool SaveSystem::SaveInfo(engine::World& world, int stageIndex, const MainWindow
 bool SaveSystem::Save(engine::World& world, const SaveData& data) {
     std::vector<std::uint8_t> bytes = EncodeSaveData(data);
     SaveWriteResult r = WriteSaveFileAtomically(Path(world), bytes);
-    if (!r.ok) world.log().Error(r.message);
-    return r.ok;
+    SaveKeeper* keeper = SaveKeeper::Find(world);
+    if (r.ok) {
+        if (keeper && keeper->unsaved) {
+            world.log().Info("Saved to " + Path(world) + " again (" + std::to_string(keeper->failedSaves) +
+                             " saves had failed in this run)");
+            keeper->unsaved.reset();
+        }
+        return true;
+    }
+    world.log().Error(r.message);
+    // The record stays the truth for the rest of the run: the next "Game" reads it instead of the old
+    // file, and the next save tries the disk again.
+    SaveKeeper& k = keeper ? *keeper : SaveKeeper::Get(world);
+    k.unsaved = data;
+    k.failedSaves++;
+    k.lastFailure = r.message;
+    if (!k.told) {
+        k.told = true;
+        if (NoticeCard* card = k.notice())
+            card->Show("Progress is not being saved",
+                       "The game cannot save in " + world.dataDir() + ": " + SaveFailureReason(r.error) +
+                           ".\nYou can play on: your progress is kept until you close the game, and it is "
+                           "saved as soon as that folder can be written.");
+    }
+    return false;
 }
 
 std::optional<SaveData> SaveSystem::LoadInfo(engine::World& world) {
+    if (SaveKeeper* keeper = SaveKeeper::Find(world); keeper && keeper->unsaved) {
+        world.log().Warning("The last save to " + Path(world) +
+                            " failed, so the game goes on from the progress kept in memory");
+        return keeper->unsaved;
+    }
     SaveReadResult r = ReadSaveFile(Path(world));
     switch (r.status) {
     case SaveReadStatus::Ok:
         return r.data;
     case SaveReadStatus::NotFound:
-        world.log().Error(r.message);
-        return std::nullopt;
     case SaveReadStatus::Damaged:
+    case SaveReadStatus::NoFolder:
         world.log().Error(r.message);
         return std::nullopt;
     }

@@ -17,6 +17,10 @@ SaveData MakeSaveData(int lastStageIndex, const MainWindows* main, const Storage
                       const StorageButtonGroup* car, const SoundManager* sm,
                       const RandomStageInfo& randStage);
 
+// Replaces the loaded progress values the game cannot play (stage number, random stage, diamonds) by the
+// nearest ones it can, with one error line per field, and keeps everything else.
+void RepairLoadedProgress(engine::World& world, SaveData& d, int finalStage);
+
 class SaveSystem {
 public:
     SaveSystem() = delete;

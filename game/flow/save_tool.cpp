@@ -1,10 +1,10 @@
 #include "game/flow/save_tool.h"
 
+#include "game/flow/save_checks.h"
 #include "game/flow/save_codec.h"
 #include "game/flow/save_file.h"
 
 #include <charconv>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace game {
@@ -131,13 +131,12 @@ int RunSaveTool(const std::vector<std::string>& args, std::ostream& out, std::os
             err << usage;
             return 2;
         }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            err << "haultown save: cannot open " << file << "\n";
+        std::vector<std::uint8_t> bytes;
+        bool missing = false;
+        if (std::string why = ReadSaveBytes(file, bytes, missing); !why.empty()) {
+            err << "haultown save: " << file << " is not a save file: " << why << "\n";
             return 1;
         }
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
         DecodeResult r = DecodeSaveData(bytes);
         if (!r.data) {
             err << "haultown save: " << file << " is not a save file: " << r.error << "\n";
@@ -154,6 +153,15 @@ int RunSaveTool(const std::vector<std::string>& args, std::ostream& out, std::os
                 err << "haultown save: " << e << "\n";
                 return 2;
             }
+        }
+        // The tool writes only what the game would play as it stands (the game repairs anything else
+        // on load, so a file written with such values would not test what it seems to).
+        std::string refused = CheckRandomRivals(d);
+        for (const SaveFieldRepair& r : CheckProgressValues(d, kSaveToolFinalStage))
+            if (refused.empty()) refused = r.field + " is " + std::to_string(r.was) + ", but " + r.why;
+        if (!refused.empty()) {
+            err << "haultown save: refused: " << refused << "\n";
+            return 2;
         }
         SaveWriteResult w = WriteSaveFileAtomically(file, EncodeSaveData(d));
         if (!w.ok) {

@@ -11,6 +11,9 @@
 
 namespace game {
 
+// The number of authored stages the tool checks random stages against (the game's default).
+inline constexpr int kSaveToolFinalStage = 17;
+
 std::string SaveDataJson(const SaveData& d);
 // Applies "field=value"; false with err set when the field or the value is not valid.
 bool SetSaveField(SaveData& d, const std::string& assignment, std::string& err);

@@ -2,11 +2,14 @@
 // each view in its own tile, so that a person can look at every model at once and at the size a phone
 // shows it. Runs on SDL's offscreen video driver when no display is asked for.
 //
-//   skin_sheet OUT.png [--tile PX] [--angles A,B,..] [--pitch DEG] [--truck] [--content DIR] [TEMPLATE..]
+//   skin_sheet OUT.png [--tile PX] [--angles A,B,..] [--pitch DEG] [--truck] [--pose idle|run|carry]
+//              [--content DIR] [TEMPLATE..]
 //
 // Rows are the templates (default: every content/templates/skins/*.json, characters first), columns the
 // angles: degrees round the model, 0 = seen from the front (+z), 90 = from its right (+x) side. --truck sets
-// each car model on the truck it dresses in a stage (bed, a few boxes, the bay), as the player sees it.
+// each car model on the truck it dresses in a stage (bed, a few boxes, the bay), as the player sees it;
+// --pose shows the characters mid-run or carrying a stack (arms forward) instead of standing.
+#include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/shell_facilities.h"
@@ -36,6 +39,7 @@ struct Options {
     std::vector<float> angles = {30, 0, 90, 200}; // degrees round the model
     float pitch = 25;                             // degrees the views look down
     bool truck = false;
+    std::string pose = "idle";
     std::vector<std::string> templates;
 };
 
@@ -53,6 +57,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.pitch = std::clamp(static_cast<float>(std::atof(next().c_str())), -10.0f, 89.0f);
         else if (a == "--truck")
             o.truck = true;
+        else if (a == "--pose")
+            o.pose = next();
         else if (a == "--content")
             o.content = next();
         else if (a == "--angles") {
@@ -71,6 +77,10 @@ bool Parse(int argc, char** argv, Options& o) {
             o.out = a;
         else
             o.templates.push_back(a);
+    }
+    if (o.pose != "idle" && o.pose != "run" && o.pose != "carry") {
+        std::fprintf(stderr, "skin_sheet: --pose is idle, run or carry\n");
+        return false;
     }
     if (o.out.empty() || o.angles.empty()) {
         std::fprintf(stderr, "usage: skin_sheet OUT.png [--tile PX] [--angles A,B] [--pitch DEG] [--truck] "
@@ -215,6 +225,10 @@ int main(int argc, char** argv) {
         }
         world.Step(1.0f / 60);
         FrameCameras(world, o);
+        for (engine::Animator* a : world.FindObjectsOfType<engine::Animator>()) {
+            a->SetFloat("Speed", o.pose == "idle" ? 0.0f : 1.0f);
+            a->SetInteger("Stack", o.pose == "carry" ? 3 : 0);
+        }
         for (int f = 0; f < kSettleFrames; ++f)
             world.Step(1.0f / 60);
 

@@ -2,6 +2,7 @@
 #include "game/flow/save_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -121,7 +122,6 @@ TEST_F(SaveFileTest, DamagedFileIsMovedAsideAndSurvivesTheNextSave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string aside = path_ + ".damaged";
-        WriteRaw(aside, Bytes{'o', 'l', 'd'}); // an older damaged copy is replaced
         WriteRaw(path_, c.contents);
 
         const SaveReadResult r = ReadSaveFile(path_);
@@ -142,7 +142,46 @@ TEST_F(SaveFileTest, DamagedFileIsMovedAsideAndSurvivesTheNextSave) {
         EXPECT_EQ(ReadRaw(aside), c.contents);
         EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"playInfo.fun", "playInfo.fun.damaged"}));
         fs::remove(path_);
+        fs::remove(aside);
     }
+}
+
+TEST_F(SaveFileTest, EachDamagedSaveIsKeptUpToFiveTheOldestDroppedFirst) {
+    // Seven damaged saves in a row, each with its own bytes: the newest is always ".damaged", the older
+    // ones move one number up, and only the five newest are kept.
+    constexpr int kDamages = 7;
+    for (int i = 0; i < kDamages; ++i) {
+        WriteRaw(path_, Bytes{'b', 'a', 'd', static_cast<std::uint8_t>('0' + i)});
+        const SaveReadResult r = ReadSaveFile(path_);
+        ASSERT_EQ(r.status, SaveReadStatus::Damaged);
+        EXPECT_NE(r.message.find("moved it to " + path_ + ".damaged"), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"playInfo.fun.damaged", "playInfo.fun.damaged.1",
+                                                         "playInfo.fun.damaged.2", "playInfo.fun.damaged.3",
+                                                         "playInfo.fun.damaged.4"}));
+    for (int age = 0; age < kDamagedSaveCopies; ++age) {
+        SCOPED_TRACE(age);
+        const int damage = kDamages - 1 - age; // the newest is the last one read
+        EXPECT_EQ(ReadRaw(DamagedSavePath(path_, age)),
+                  (Bytes{'b', 'a', 'd', static_cast<std::uint8_t>('0' + damage)}));
+    }
+}
+
+TEST_F(SaveFileTest, ADataFolderThatIsAFileIsNeitherDamagedNorMovedAndCannotBeSaved) {
+    const fs::path folder = dir_ / "data";
+    WriteRaw(folder.string(), Bytes{'x'});
+    const std::string path = (folder / "playInfo.fun").string();
+    const SaveReadResult r = ReadSaveFile(path);
+    EXPECT_EQ(r.status, SaveReadStatus::NoFolder);
+    EXPECT_EQ(r.message.find("damaged"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(folder.string() + " is a file, not a folder"), std::string::npos) << r.message;
+
+    const SaveWriteResult w = WriteSaveFileAtomically(path, EncodeSaveData(SomeProgress()));
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.error, ENOTDIR);
+    EXPECT_NE(w.message.find(folder.string() + " is a file, not a folder"), std::string::npos) << w.message;
+    EXPECT_EQ(SaveFailureReason(w.error), "the data folder is a file, not a folder");
+    EXPECT_EQ(ReadRaw(folder.string()), Bytes{'x'}) << "the file in the folder's place was touched";
 }
 
 } // namespace

@@ -35,8 +35,10 @@
 #include "game/ui/pop_up_button.h"
 #include "game/ui/prefab_image.h"
 #include "game/ui/result_windows.h"
+#include "game/ui/indicator_layout.h"
 #include "game/ui/reward_popup.h"
 #include "game/ui/score_board.h"
+#include "game/ui/truck_indicator.h"
 #include "game/ui/rotate_image.h"
 #include "game/ui/stage_reward.h"
 #include "game/ui/storage_button.h"
@@ -127,6 +129,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<Indicator_Player>("Indicator_Player");
     r.AddComponent<ScoreChip>("ScoreChip");
     r.AddComponent<ScoreBoard>("ScoreBoard");
+    r.AddComponent<TruckIndicator>("TruckIndicator");
+    r.AddComponent<IndicatorLayout>("IndicatorLayout");
     r.AddComponent<ThreeToTwoExample>("ThreeToTwoExample");
     // Sound.
     r.AddComponent<SoundManager>("SoundManager");

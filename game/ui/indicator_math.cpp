@@ -5,6 +5,9 @@
 #include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/stage.h"
+#include "game/world/item_info.h"
+#include "game/world/item_script.h"
+#include "game/world/spawn_object.h"
 #include "game/world/truck_script.h"
 
 namespace game {
@@ -38,6 +41,27 @@ int CurrentGoalScore() {
     if (GameManager* gm = GameManager::GM(); gm && gm->curStageInfo) return gm->curStageInfo->goalScore;
     if (Stage* s = Stage::Instance()) return s->goalScore;
     return 0;
+}
+
+int CheapestShelfPrice(const Stage& stage) {
+    int cheapest = -1;
+    for (const auto* list : {&stage.LowItems, &stage.MidItems, &stage.HighItems})
+        for (const auto& spot : *list) {
+            SpawnObject* so = spot ? spot->GetComponent<SpawnObject>() : nullptr;
+            ItemScript* item =
+                so && so->myObject ? so->myObject->GetComponentInChildren<ItemScript>() : nullptr;
+            if (item && item->info && (cheapest < 0 || item->info->price < cheapest))
+                cheapest = item->info->price;
+        }
+    return cheapest;
+}
+
+bool StackWorthDelivering(const CharacterStats& carrier, int goalScore, int cheapestPrice, float share) {
+    if (carrier.itemStack < 1 || carrier.score <= 0) return false;
+    const int delivered = carrier.truck ? carrier.truck->currentScore : 0;
+    if (goalScore > 0 && delivered + carrier.score >= goalScore) return true;
+    if (cheapestPrice < 0 || carrier.money < cheapestPrice) return true;
+    return static_cast<float>(carrier.score) >= share * static_cast<float>(goalScore);
 }
 
 void ApplyProgress(engine::Image& fill, float ratio, engine::Color safe, engine::Color warn) {

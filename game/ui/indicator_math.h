@@ -14,6 +14,7 @@ class World;
 namespace game {
 
 class CharacterStats;
+class Stage;
 
 // Both components clamped to [0, 1].
 engine::Vector2 ClampToViewport(engine::Vector2 p);
@@ -27,6 +28,11 @@ engine::Quaternion ScreenArrowRotation(engine::Vector2 from, engine::Vector2 to)
 float ProgressRatio(const CharacterStats& stats, int goalScore);
 // The goal of the stage being played (0 when there is none).
 int CurrentGoalScore();
+// The lowest price among the items the stage's shelves hold now; -1 when they hold none.
+int CheapestShelfPrice(const Stage& stage);
+// The carried stack is worth taking to the truck: it reaches the goal, or the money in hand buys nothing
+// more on the shelves (cheapestPrice, -1: nothing to buy), or it carries at least `share` of the goal.
+bool StackWorthDelivering(const CharacterStats& carrier, int goalScore, int cheapestPrice, float share);
 // The fill amount is the ratio; the colour blends from safe to warn by it.
 void ApplyProgress(engine::Image& fill, float ratio, engine::Color safe, engine::Color warn);
 

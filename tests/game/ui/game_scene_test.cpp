@@ -4,12 +4,15 @@
 #include "engine/ui/selectable.h"
 #include "game/audio/sound_manager.h"
 #include "game/ui/in_game_window.h"
+#include "game/ui/indicator_layout.h"
 #include "game/ui/indicator_player.h"
 #include "game/ui/main_windows.h"
 #include "game/ui/parking_indicator.h"
 #include "game/ui/result_windows.h"
+#include "game/ui/score_board.h"
 #include "game/ui/storage_button_group.h"
 #include "game/ui/toggle_script.h"
+#include "game/ui/truck_indicator.h"
 #include "screens_fixture.h"
 
 #include <cmath>
@@ -73,6 +76,26 @@ TEST_F(GameScene, EveryScreenIsWired) {
     }
     if (auto* p = One<ParkingIndicator>()) {
         EXPECT_TRUE(p->player && p->playerStats && p->img && p->trans);
+    }
+    if (auto* b = One<ScoreBoard>()) {
+        EXPECT_TRUE(b->player && b->root && b->goalText && b->playerChip && b->carriedText &&
+                    b->carriedGroup && b->playerBar);
+        ASSERT_EQ(b->rivalChips.size(), 3u);
+        for (auto& c : b->rivalChips) {
+            ASSERT_TRUE(c);
+            EXPECT_TRUE(c->swatch && c->scoreText) << c->gameObject().name;
+        }
+        EXPECT_TRUE(b->playerChip && b->playerChip->swatch && b->playerChip->scoreText &&
+                    b->playerChip->fill);
+    }
+    if (auto* h = One<TruckIndicator>()) {
+        EXPECT_TRUE(h->player && h->trans && h->img && h->icon && h->frame);
+    }
+    if (auto* l = One<IndicatorLayout>()) {
+        EXPECT_EQ(l->arrows.size(), 4u); // three rivals and the way home
+        for (auto& a : l->arrows)
+            EXPECT_TRUE(a);
+        EXPECT_FALSE(l->keepClear.empty());
     }
 }
 

@@ -7,11 +7,13 @@
 #include "game/characters/ai_behaviour.h"
 #include "game/characters/character_stats.h"
 #include "game/ui/in_game_window.h"
+#include "game/ui/indicator_layout.h"
 #include "game/ui/indicator_math.h"
 #include "game/ui/indicator_player.h"
 #include "game/ui/parking_indicator.h"
 #include "game/ui/prefab_image.h"
 #include "game/ui/three_to_two_example.h"
+#include "game/ui/truck_indicator.h"
 #include "game/world/truck_script.h"
 
 #include <cmath>
@@ -45,6 +47,44 @@ TEST(IndicatorMath, TheBorderCountsAsOnScreen) {
 TEST(IndicatorMath, ClampToViewportClampsEachComponent) {
     EXPECT_EQ(ClampToViewport({-0.5f, 1.5f}), (Vector2{0, 1}));
     EXPECT_EQ(ClampToViewport({0.25f, 0.75f}), (Vector2{0.25f, 0.75f}));
+}
+
+TEST(IndicatorLayout, ArrowsMoveOntoTheBorderOffThePanelsAndApart) {
+    const BorderBox box{{0, 0}, {1080, 1500}}; // the panels take the screen above y = 1500
+    const float spacing = 150;
+    struct Case {
+        const char* name;
+        std::vector<Vector2> in;
+        std::vector<Vector2> out; // empty: only check the spacing
+    };
+    const Case cases[] = {
+        {"alone on the border, it stays", {{0, 700}}, {{0, 700}}},
+        {"under the panels, it moves down to their edge", {{300, 1920}}, {{300, 1500}}},
+        {"in the panels' corner, it moves to the free corner", {{0, 1920}}, {{0, 1500}}},
+        {"far apart, both stay", {{0, 200}, {1080, 900}}, {{0, 200}, {1080, 900}}},
+        {"on one spot, they part by half the spacing each", {{0, 700}, {0, 700}}, {{0, 775}, {0, 625}}},
+        {"three in a corner, they spread round it", {{0, 0}, {0, 0}, {0, 10}}, {}},
+        {"more than the border holds, evenly spread", std::vector<Vector2>(40, Vector2{500, 0}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vector2> out = SpreadOnBorder(c.in, box, spacing);
+        ASSERT_EQ(out.size(), c.in.size());
+        for (size_t i = 0; i < c.out.size(); ++i) {
+            EXPECT_NEAR(out[i].x, c.out[i].x, 0.01f) << i;
+            EXPECT_NEAR(out[i].y, c.out[i].y, 0.01f) << i;
+        }
+        const float need = std::min(spacing, box.perimeter() / static_cast<float>(c.in.size()));
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float s = BorderDistance(box, out[i]);
+            EXPECT_NEAR(Vector2::Distance(BorderPoint(box, s), out[i]), 0, 0.01f) << "off the border: " << i;
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                float d = std::fabs(s - BorderDistance(box, out[j]));
+                d = std::min(d, box.perimeter() - d);
+                EXPECT_GE(d, need - 0.05f) << i << " and " << j;
+            }
+        }
+    }
 }
 
 // A world of one camera at the origin looking along +z, a player straight ahead, a rival with its
@@ -142,6 +182,48 @@ protected:
     Indicator_Player* playerBar = nullptr;
     ParkingIndicator* parking = nullptr;
 };
+
+// Round a corner, tips far enough apart along the border can hold their bodies together: two arrows
+// pointing into the lower-left corner from either side of it.
+TEST(IndicatorLayout, RoundACornerTheArrowsBodiesClearEachOther) {
+    const BorderBox box{{0, 0}, {1080, 1500}};
+    const std::vector<Vector2> tips{{0, 60}, {100, 0}};
+    const Vector2 intoCorner = Vector2{-1, -1}.normalized();
+    const std::vector<Vector2> bodies{intoCorner * -100.0f, intoCorner * -100.0f};
+    ASSERT_LT(Vector2::Distance(tips[0] + bodies[0], tips[1] + bodies[1]), 140);
+    std::vector<Vector2> out = SpreadOnBorder(tips, box, 150, bodies, 140);
+    EXPECT_GE(Vector2::Distance(out[0] + bodies[0], out[1] + bodies[1]), 140 - 0.01f);
+    EXPECT_NEAR(out[0].x, 0, 0.01f); // still on their own sides of the corner
+    EXPECT_NEAR(out[1].y, 0, 0.01f);
+    // Without the bodies the spacing along the border is already met, and nothing moves.
+    out = SpreadOnBorder(tips, box, 150);
+    EXPECT_NEAR(Vector2::Distance(out[0], tips[0]) + Vector2::Distance(out[1], tips[1]), 0, 0.01f);
+}
+
+TEST_F(Indicators, AStackIsWorthDeliveringWhenItWinsBuysNothingMoreOrIsAQuarterOfTheGoal) {
+    struct Case {
+        const char* name;
+        int stack, score, money, delivered, cheapest;
+        bool worth;
+    };
+    const Case cases[] = {
+        {"empty hands", 0, 0, 0, 0, 10, false},
+        {"a small stack and money for more", 1, 10, 30, 0, 10, false},
+        {"a quarter of the goal", 2, 25, 30, 0, 10, true},
+        {"just under a quarter", 2, 24, 30, 0, 10, false},
+        {"it reaches the goal", 1, 10, 30, 90, 10, true},
+        {"the money left buys nothing", 1, 10, 9, 0, 10, true},
+        {"the shelves hold nothing", 1, 10, 30, 0, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerStats->itemStack = c.stack;
+        playerStats->score = c.score;
+        playerStats->money = c.money;
+        playerTruck->currentScore = c.delivered;
+        EXPECT_EQ(StackWorthDelivering(*playerStats, 100, c.cheapest, 0.25f), c.worth);
+    }
+}
 
 TEST_F(Indicators, InitTakesTheRivalsObjectColourAndPicture) {
     EXPECT_EQ(indicator->myObject.get(), rival);
@@ -351,6 +433,82 @@ TEST_F(Indicators, TheSampleArrowsShowOffScreenOnlyAndIgnoreTheCamerasBack) {
     world.Step(kDt);
     EXPECT_TRUE(red->activeSelf());
     EXPECT_NEAR(red->transform().position().x, 0, 1e-3f);
+}
+
+// Two rivals at one place off the left edge and one above the panels, through the frame loop: the
+// layout moves the arrows apart and below the panels after the arrows have placed themselves.
+TEST_F(Indicators, TheLayoutKeepsArrowsOffThePanelsAndApart) {
+    GameObject* rival2 = world.CreateGameObject("Rival2");
+    rival2->AddComponent<CharacterStats>();
+    auto* ai2 = rival2->AddComponent<AiBehaviour>();
+    ai2->SetEnabled(false);
+    GameObject* arrow2 = world.CreateGameObject("Arrow2");
+    auto* second = arrow2->AddComponent<Indicator_AI>();
+    second->player = player;
+    second->trans = arrow2->AddComponent<RectTransform>();
+    second->indicateImg = arrow2->AddComponent<Image>();
+    second->Init(ai2);
+
+    GameObject* panel = world.CreateGameObject("Panel");
+    auto* panelRect = panel->AddComponent<RectTransform>();
+    panelRect->sizeDelta = {1080, 300};
+    panel->transform().SetPosition({540, 1770, 0}); // the top 300 pixels of the screen
+    auto* layout = world.CreateGameObject("Layout")->AddComponent<IndicatorLayout>();
+    layout->arrows = {indicator->indicateImg, second->indicateImg};
+    layout->keepClear = {panelRect};
+    layout->spacing = 150;
+    layout->topMargin = 80;
+
+    PlaceRival({-200, 0, 30});
+    rival2->transform().SetPosition({-200, 0, 30});
+    world.Step(kDt);
+    ASSERT_TRUE(ArrowShown() && second->isEnable);
+    const Vector3 a = ArrowAt(), b = second->trans->transform().position();
+    EXPECT_NEAR(a.x, 0, 1e-3f);
+    EXPECT_NEAR(b.x, 0, 1e-3f);
+    EXPECT_NEAR(std::fabs(a.y - b.y), 150, 0.1f);
+    EXPECT_NEAR(ArrowAngle(), 180, 0.01f); // still pointing at the rival
+
+    rival2->transform().SetPosition({0, 0, 30}); // on screen: its arrow hides and leaves the first alone
+    PlaceRival({0, 400, 30});                    // far above: the border point is under the panel
+    world.Step(kDt);
+    EXPECT_FALSE(second->isEnable);
+    EXPECT_NEAR(ArrowAt().x, 540, 0.01f);
+    EXPECT_NEAR(ArrowAt().y, 1620 - 80, 0.01f);
+    EXPECT_NEAR(ArrowAngle(), 90, 0.01f);
+}
+
+TEST_F(Indicators, TheWayHomeShowsWhileAWorthyStackIsCarriedAndTheTruckIsOffScreen) {
+    GameObject* home = world.CreateGameObject("Home");
+    auto* way = home->AddComponent<TruckIndicator>();
+    way->player = playerStats;
+    way->trans = home->AddComponent<RectTransform>();
+    way->img = home->AddComponent<Image>();
+    playerTruck->bodyColor = Color::Hex(0x56B4E9);
+    playerTruck->transform().SetPosition({-200, 0, 30}); // off the left edge
+
+    world.Step(kDt);
+    EXPECT_FALSE(way->shown()) << "empty hands";
+    EXPECT_FALSE(way->img->enabled());
+
+    playerStats->itemStack = 2;
+    playerStats->score = 30; // 30 % of the goal
+    playerStats->money = 100;
+    world.Step(kDt);
+    EXPECT_TRUE(way->shown());
+    EXPECT_TRUE(way->img->enabled());
+    EXPECT_EQ(way->img->color, Color::Hex(0x56B4E9));
+    EXPECT_NEAR(way->trans->transform().position().x, 0, 1e-3f);
+    EXPECT_NEAR(way->trans->transform().eulerAngles().z, 180, 0.01f);
+
+    playerTruck->transform().SetPosition({0, 0, 30}); // in view: the truck shows itself
+    world.Step(kDt);
+    EXPECT_FALSE(way->shown());
+
+    playerTruck->transform().SetPosition({-200, 0, 30});
+    gm->SetState(GameState::End);
+    world.Step(kDt);
+    EXPECT_FALSE(way->shown());
 }
 
 TEST_F(Indicators, TheInPlayWindowShowsThePlayersMoney) {

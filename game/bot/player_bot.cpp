@@ -221,8 +221,19 @@ engine::GameObject* PlayerBot::ChooseStrong(const Stage& stage, const CharacterS
     // Worked out wide: a goal or a score near the int limit must not wrap the difference round.
     const long long needed =
         static_cast<long long>(stage.goalScore) - (me.truck ? me.truck->currentScore : 0) - me.score;
+    // The money that buys what is still needed, at the best price per point on the shelves.
+    double pricePerPoint = 1;
+    bool priced = false;
+    for (auto* list : {&stage.HighItems, &stage.MidItems, &stage.LowItems})
+        for (auto& s : *list)
+            if (const ItemInfo* i = HeldItem(s.get()); i && i->itemScore > 0) {
+                const double r = static_cast<double>(i->price) / i->itemScore;
+                pricePerPoint = priced ? std::min(pricePerPoint, r) : r;
+                priced = true;
+            }
+    const double neededMoney = std::ceil(static_cast<double>(needed) * pricePerPoint);
     const int saveUp =
-        static_cast<int>(std::clamp<long long>(needed, profile_.saveUpMin, profile_.saveUpMax));
+        static_cast<int>(std::clamp<double>(neededMoney, profile_.saveUpMin, profile_.saveUpMax));
     const bool heavy = me.itemStack >= profile_.deliverAtStack;
     engine::GameObject* shop = nullptr;
     for (auto* list : {&stage.HighItems, &stage.MidItems, &stage.LowItems})

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
 
@@ -128,11 +129,18 @@ int main(int argc, char** argv) {
 
     std::ofstream plays(out / "plays.jsonl");
     for (const balance::RunResult& r : results) {
-        plays << "{\"profile\":\"" << r.spec.profile << "\",\"stage\":" << r.spec.stage
-              << ",\"seed\":" << r.spec.seed << ",\"ok\":" << (r.ok ? "true" : "false")
-              << ",\"player_won\":" << (r.playerWon ? "true" : "false") << ",\"seconds\":" << r.seconds
-              << ",\"goal\":" << r.goal << ",\"delivered\":" << r.delivered << ",\"diamonds\":" << r.diamonds
-              << ",\"deliveries\":" << r.deliveries << "}\n";
+        nlohmann::ordered_json j{{"profile", r.spec.profile}, {"stage", r.spec.stage},
+                                 {"seed", r.spec.seed},       {"ok", r.ok},
+                                 {"winner", r.winner},        {"player_won", r.playerWon},
+                                 {"seconds", r.seconds},      {"goal", r.goal},
+                                 {"delivered", r.delivered},  {"diamonds", r.diamonds},
+                                 {"deliveries", r.deliveries}};
+        j["rivals"] = nlohmann::json::array();
+        for (const balance::RivalResult& rv : r.rivals)
+            j["rivals"].push_back(
+                {{"kind", rv.kind}, {"delivered", rv.delivered}, {"deliveries", rv.deliveries}});
+        if (!r.ok) j["error"] = r.error;
+        plays << j.dump() << "\n";
     }
     const balance::Summary summary = balance::Summarise(results);
     char about[512];

@@ -145,8 +145,10 @@ std::string SceneText(const Options& o) {
     return json{{"name", "SkinSheet"}, {"objects", objects}}.dump();
 }
 
-// Points every view of a model at it, far enough that its bounds fill most of the tile.
-void FrameCameras(engine::World& world, const Options& o) {
+// Points every view of a model at it, far enough that its bounds fill most of the tile; false when a
+// model draws nothing.
+bool FrameCameras(engine::World& world, const Options& o) {
+    bool all = true;
     const float kPi = 3.14159265f;
     for (size_t i = 0; i < o.templates.size(); ++i) {
         engine::GameObject* model = world.Find("Model" + std::to_string(i));
@@ -160,7 +162,11 @@ void FrameCameras(engine::World& world, const Options& o) {
                 lo = engine::Vector3::Min(lo, b.min());
                 hi = engine::Vector3::Max(hi, b.max());
             }
-        if (lo.x > hi.x) continue;
+        if (lo.x > hi.x) {
+            std::fprintf(stderr, "skin_sheet: %s draws nothing\n", o.templates[i].c_str());
+            all = false;
+            continue;
+        }
         const engine::Vector3 centre = (lo + hi) * 0.5f;
         const float radius = (hi - lo).magnitude() * 0.5f;
         const float distance = radius / std::sin(kFieldOfView * 0.5f * kPi / 180) * 0.92f;
@@ -174,6 +180,7 @@ void FrameCameras(engine::World& world, const Options& o) {
             cam->transform().LookAt(centre);
         }
     }
+    return all;
 }
 
 } // namespace
@@ -224,7 +231,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         world.Step(1.0f / 60);
-        FrameCameras(world, o);
+        if (!FrameCameras(world, o)) status = 1;
         for (engine::Animator* a : world.FindObjectsOfType<engine::Animator>()) {
             a->SetFloat("Speed", o.pose == "idle" ? 0.0f : 1.0f);
             a->SetInteger("Stack", o.pose == "carry" ? 3 : 0);

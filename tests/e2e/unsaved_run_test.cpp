@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kGame = HT_GAME_BIN;
 constexpr std::chrono::seconds kLineTimeout{240};
-// A seed whose bot wins the first stage (as the other bot runs find).
-constexpr int kSeed = 3;
+// A seed whose bot wins the first stage (as the other bot runs find) with the notice card up.
+constexpr int kSeed = 5;
 constexpr int kExitUnsaved = 3;
 
 class UnsavedRun : public ::testing::Test {

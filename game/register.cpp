@@ -35,6 +35,7 @@
 #include "game/ui/pop_up_button.h"
 #include "game/ui/prefab_image.h"
 #include "game/ui/result_windows.h"
+#include "game/ui/hud_feedback.h"
 #include "game/ui/indicator_layout.h"
 #include "game/ui/reward_popup.h"
 #include "game/ui/score_board.h"
@@ -131,6 +132,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<ScoreBoard>("ScoreBoard");
     r.AddComponent<TruckIndicator>("TruckIndicator");
     r.AddComponent<IndicatorLayout>("IndicatorLayout");
+    r.AddComponent<HudFeedback>("HudFeedback");
     r.AddComponent<ThreeToTwoExample>("ThreeToTwoExample");
     // Sound.
     r.AddComponent<SoundManager>("SoundManager");

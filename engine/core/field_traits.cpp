@@ -2,6 +2,9 @@
 
 #include "engine/core/log.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -37,7 +40,11 @@ bool ReadFloats(const Json& v, float* out, size_t minCount, size_t maxCount, con
             err = Cat("expected ", what, ", element ", i, " is ", Got(v[i]));
             return false;
         }
-        out[i] = v[i].get<float>();
+        std::string e;
+        if (!ReadJson(v[i], out[i], e)) {
+            err = Cat("expected ", what, ", element ", i, ": ", e);
+            return false;
+        }
     }
     return true;
 }
@@ -73,8 +80,22 @@ bool ReadJson(const Json& v, float& out, std::string& err) {
         err = "expected a number, got " + Got(v);
         return false;
     }
-    out = v.get<float>();
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+        err = "the number " + NumberText(d) + " is too large";
+        return false;
+    }
+    out = static_cast<float>(d);
     return true;
+}
+
+std::string NumberText(double v) {
+    char buf[32];
+    if (std::isfinite(v) && std::fabs(v) < 1e15 && v == std::trunc(v))
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    else
+        std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
 
 bool ReadJson(const Json& v, bool& out, std::string& err) {

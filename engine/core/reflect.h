@@ -45,6 +45,10 @@ public:
     // {"asset": "folder/name"}: a shared read-only record of the given type.
     virtual const Asset* ResolveAsset(const Json& v, const TypeInfo& expected, std::string& err) = 0;
     virtual const TypeRegistry& registry() const = 0;
+    // A value that was read but brought into the range the game plays with: what, beginning with the
+    // field's name ("goalScore: 3000000000 is outside 1..100000; 100000 is used"). The loader logs it as an
+    // error naming the file and the object.
+    virtual void Report(const std::string& what) = 0;
 };
 
 // Maps originals to their copies while an object tree is duplicated.
@@ -77,6 +81,10 @@ struct FieldTraits;
 
 struct FieldBase {
     std::string name;
+    // Numbers the game can play (int and float fields): a value read outside [min, max] is brought to
+    // the nearer end and reported. Set with TypeBuilder::Range.
+    bool bounded = false;
+    double min = 0, max = 0;
     virtual ~FieldBase() = default;
     // owner points at the class that declares the field.
     virtual bool Read(void* owner, const Json& v, ReadContext& ctx, std::string& err) const = 0;
@@ -147,11 +155,24 @@ struct TypeInfo {
     }
 };
 
+// A number as content would write it (3000000000, 2.5, 1e+30).
+std::string NumberText(double v);
+
 template <class C, class V>
 struct MemberField final : FieldBase {
     V C::*member;
     bool Read(void* owner, const Json& v, ReadContext& ctx, std::string& err) const override {
-        return FieldTraits<V>::Read(v, static_cast<C*>(owner)->*member, ctx, err);
+        V& out = static_cast<C*>(owner)->*member;
+        if (!FieldTraits<V>::Read(v, out, ctx, err)) return false;
+        if constexpr (std::is_same_v<V, int> || std::is_same_v<V, float>) {
+            if (bounded && !(out >= static_cast<V>(min) && out <= static_cast<V>(max))) {
+                const V was = out;
+                out = was < static_cast<V>(min) ? static_cast<V>(min) : static_cast<V>(max);
+                ctx.Report(name + ": " + NumberText(was) + " is outside " + NumberText(static_cast<V>(min)) +
+                           ".." + NumberText(static_cast<V>(max)) + "; " + NumberText(out) + " is used");
+            }
+        }
+        return true;
     }
     void Copy(const void* src, void* dst, const CopyMap& map) const override {
         FieldTraits<V>::Copy(static_cast<const C*>(src)->*member, static_cast<C*>(dst)->*member, map);
@@ -170,7 +191,18 @@ public:
         auto f = std::make_shared<MemberField<C, V>>();
         f->name = name;
         f->member = member;
+        last_ = f.get();
         info_.fields.push_back({f, [](void* p) -> void* { return static_cast<C*>(static_cast<T*>(p)); }});
+        return *this;
+    }
+    // The range of the last field added (int or float) that the game can play; a value outside is read
+    // as the nearer end, with a report: t.Field("goalScore", &Stage::goalScore).Range(1, kMaxGoalScore).
+    TypeBuilder& Range(double min, double max) {
+        if (last_) {
+            last_->bounded = true;
+            last_->min = min;
+            last_->max = max;
+        }
         return *this;
     }
     // A public operation of T or one of its bases, callable by name: void f() or void f(one argument).
@@ -211,6 +243,7 @@ private:
     }
     TypeInfo& info_;
     const TypeRegistry& reg_;
+    FieldBase* last_ = nullptr;
 };
 
 class TypeRegistry {

@@ -12,6 +12,7 @@
 //                 {"asset": "folder/name"}, or null.
 // A tuning record (content/assets/NAME.json): {"record": "UnitStats", "field": value, ...}
 #include "engine/core/field_traits.h"
+#include "engine/core/json_text.h"
 #include "engine/core/world.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,12 @@ namespace engine {
 namespace {
 const std::unordered_set<std::string> kObjectKeys = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "template", "components", "children"};
-}
+// How deep objects may nest in one file ("children" in "children"), and templates in templates (a
+// template whose objects are copies of templates, and so on). Every copy, search and destruction of an
+// object tree walks it to the bottom: a tree thousands of levels deep would run the stack out.
+constexpr int kMaxChildDepth = 64;
+constexpr size_t kMaxTemplateNesting = 16;
+} // namespace
 
 class SceneBuilder final : public ReadContext {
 public:
@@ -31,6 +37,8 @@ public:
         : world_(world), file_(std::move(file)), target_(target), building_(building) {}
 
     const TypeRegistry& registry() const override { return world_.registry_; }
+
+    void Report(const std::string& what) override { world_.log_.Error(Cat(reportAt_, what)); }
 
     GameObject* ResolveObject(const Json& v, std::string& err) override {
         if (v.is_null()) return nullptr;
@@ -69,9 +77,15 @@ public:
     }
 
     // Builds one object (and below) under parent; false with err set on a content error.
-    bool Build(const Json& j, Transform* parent, const std::string& parentPath, std::string& err) {
+    bool Build(const Json& j, Transform* parent, const std::string& parentPath, std::string& err,
+               int depth = 0) {
         if (!j.is_object()) {
             err = Cat(file_, ": under \"", parentPath, "\": an object must be a JSON object");
+            return false;
+        }
+        if (depth >= kMaxChildDepth) {
+            err = Cat(file_, ": under \"", parentPath.substr(0, 200), parentPath.size() > 200 ? "..." : "",
+                      "\": objects nest more than ", kMaxChildDepth, " levels deep");
             return false;
         }
         std::string name = "GameObject";
@@ -88,6 +102,11 @@ public:
             if (building_.count(tname)) {
                 err = Cat(file_, ": object \"", Join(parentPath, name), "\": template \"", tname,
                           "\" would contain a copy of itself");
+                return false;
+            }
+            if (building_.size() >= kMaxTemplateNesting && !world_.templates_.count(tname)) {
+                err = Cat(file_, ": object \"", Join(parentPath, name), "\": template \"", tname,
+                          "\": templates nest more than ", kMaxTemplateNesting, " deep");
                 return false;
             }
             GameObject* t = tname.empty() ? nullptr : world_.GetTemplate(tname);
@@ -183,7 +202,7 @@ public:
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) return fail("children: expected an array");
             for (auto& ch : *it)
-                if (!Build(ch, &o->transform_, path, err)) return false;
+                if (!Build(ch, &o->transform_, path, err, depth + 1)) return false;
         }
         return true;
     }
@@ -201,6 +220,7 @@ public:
                 }
                 const FieldEntry* f = p.info->FindField(key);
                 if (!f) return Fail(err, p, key, "unknown field");
+                reportAt_ = Cat(file_, ": object \"", p.path, "\": ", p.info->name, ".");
                 if (!f->field->Read(f->toOwner(p.info->self(p.component)), it.value(), *this, e))
                     return Fail(err, p, key, e);
             }
@@ -232,13 +252,15 @@ private:
     std::vector<GameObject*> roots_;
     std::unordered_map<std::string, GameObject*> paths_;
     std::vector<Pending> pending_;
+    std::string reportAt_; // the file, object and type of the field being read
 };
 
 namespace {
 // Field readers of tuning records: they may point at other records and templates, not at scene objects.
 class AssetContext final : public ReadContext {
 public:
-    explicit AssetContext(World& w) : world_(w) {}
+    AssetContext(World& w, std::string where) : world_(w), where_(std::move(where)) {}
+    void Report(const std::string& what) override { world_.log().Error(Cat(where_, ": ", what)); }
     GameObject* ResolveObject(const Json& v, std::string& err) override {
         if (v.is_null()) return nullptr;
         if (v.is_object())
@@ -265,6 +287,7 @@ public:
 
 private:
     World& world_;
+    std::string where_; // the record's file and type
 };
 
 } // namespace
@@ -296,12 +319,12 @@ bool World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
 bool World::LoadSceneFromText(const std::string& name, const std::string& text, LoadSceneMode mode,
                               const std::string& file) {
     std::string where = file.empty() ? name : file;
-    Json j = Json::parse(text, nullptr, false, true);
     auto refuse = [&](const std::string& why) {
         log_.Error(Cat("Scene \"", name, "\" not loaded: ", why));
         return false;
     };
-    if (j.is_discarded()) return refuse(where + ": not valid JSON");
+    Json j;
+    if (std::string err; !ParseJsonText(text, j, err)) return refuse(where + ": " + err);
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return refuse(where + ": expected {\"objects\": [...]}");
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -340,10 +363,10 @@ GameObject* World::GetTemplate(const std::string& name) {
         log_.Error(Cat("Template \"", name, "\" not loaded: ", err));
         return nullptr;
     }
-    Json j = Json::parse(text, nullptr, false, true);
-    if (j.is_discarded() || !j.is_object()) {
-        log_.Error(Cat("Template \"", name, "\" not loaded: ", where,
-                       j.is_discarded() ? ": not valid JSON" : ": not a JSON object"));
+    Json j;
+    if (!ParseJsonText(text, j, err) || !j.is_object()) {
+        log_.Error(Cat("Template \"", name, "\" not loaded: ", where, ": ",
+                       err.empty() ? "not a JSON object" : err));
         return nullptr;
     }
     auto& building = buildingTemplates_;
@@ -378,8 +401,8 @@ const Asset* World::GetAsset(const std::string& name, const TypeInfo* expected) 
             return nullptr;
         };
         if (!ReadContentFile(rel, text, err)) return fail(err);
-        Json j = Json::parse(text, nullptr, false, true);
-        if (j.is_discarded()) return fail(where + ": not valid JSON");
+        Json j;
+        if (!ParseJsonText(text, j, err)) return fail(where + ": " + err);
         // The record type is named by "record" (or by "type" when the record has no field of that name).
         const char* key = j.is_object() && j.contains("record") ? "record" : "type";
         if (j.is_discarded() || !j.is_object() || !j.contains(key) || !j[key].is_string())
@@ -391,7 +414,7 @@ const Asset* World::GetAsset(const std::string& name, const TypeInfo* expected) 
         a->instanceId_ = nextInstanceId_++;
         Json fields = j;
         fields.erase(key);
-        AssetContext ctx(*this);
+        AssetContext ctx(*this, Cat(where, ": ", info->name, "."));
         if (!ReadStruct(*info, info->self(a.get()), fields, ctx, err)) return fail(where + ": " + err);
         it = assets_.emplace(name, std::move(a)).first;
     }

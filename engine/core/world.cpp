@@ -1,6 +1,9 @@
 #include "engine/core/world.h"
 
+#include "engine/core/json_text.h"
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -30,9 +33,10 @@ void World::SetContentDir(std::string dir) {
     contentDir_ = std::move(dir);
     std::string text, err;
     if (!ReadContentFile("project.json", text, err)) return; // a project without settings: anything goes
-    Json j = Json::parse(text, nullptr, false, true);
-    if (j.is_discarded() || !j.is_object()) {
-        log_.Error(Cat(contentDir_, "/project.json: not a JSON object; layers and tags are not declared"));
+    Json j;
+    if (!ParseJsonText(text, j, err) || !j.is_object()) {
+        log_.Error(Cat(contentDir_, "/project.json: ", err.empty() ? "not a JSON object" : err,
+                       "; layers and tags are not declared"));
         return;
     }
     if (auto it = j.find("layers"); it != j.end() && it->is_array())
@@ -62,6 +66,10 @@ bool World::ReadContentFile(const std::string& relative, std::string& text, std:
         return false;
     }
     std::string path = contentDir_.empty() ? relative : contentDir_ + "/" + relative;
+    if (std::error_code ec; std::filesystem::is_directory(path, ec)) {
+        err = path + ": is a folder, not a file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         err = path + ": cannot be opened";

@@ -23,10 +23,12 @@ void RoamingAiBehaviour::Reflect(engine::TypeBuilder<RoamingAiBehaviour>& t) {
 void SpawnRoamingAI::Reflect(engine::TypeBuilder<SpawnRoamingAI>& t) {
     t.Field("isForMain", &SpawnRoamingAI::isForMain)
         .Field("maxNum", &SpawnRoamingAI::maxNum)
+        .Range(0, kMaxPedestrians)
         .Field("wayPoints", &SpawnRoamingAI::wayPoints)
         .Field("aiSpawnZone", &SpawnRoamingAI::aiSpawnZone)
         .Field("parent", &SpawnRoamingAI::parent)
-        .Field("delay", &SpawnRoamingAI::delay);
+        .Field("delay", &SpawnRoamingAI::delay)
+        .Range(kMinSpawnDelay, kMaxSpawnDelay);
 }
 
 void AiRagdoll::Reflect(engine::TypeBuilder<AiRagdoll>& t) {

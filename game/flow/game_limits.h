@@ -20,12 +20,15 @@ constexpr int AddDiamonds(int balance, long long amount) {
 }
 
 // Authored stage content, each in its own unit.
-inline constexpr int kMaxGoalScore = 100'000;  // truck score that wins a stage
-inline constexpr int kMaxMoneyPickup = 10'000; // money one pickup is worth
-inline constexpr int kMaxItemScore = 10'000;   // score one item adds
-inline constexpr int kMaxItemPrice = 100'000;  // money one item costs
-inline constexpr int kMaxPedestrians = 40;     // pedestrians walking a stage at once
-inline constexpr float kMinSpawnDelay = 0.1f;  // seconds between two new pedestrians, at least
-inline constexpr float kMaxFlightSeconds = 60; // the longest camera flight (intro, to the player)
+inline constexpr int kMaxGoalScore = 100'000;    // truck score that wins a stage
+inline constexpr int kMaxMoneyPickup = 10'000;   // money one pickup is worth
+inline constexpr int kMaxItemScore = 10'000;     // score one item adds
+inline constexpr int kMaxItemPrice = 100'000;    // money one item costs
+inline constexpr int kMaxPedestrians = 40;       // pedestrians walking a stage at once
+inline constexpr float kMinSpawnDelay = 0.1f;    // seconds between two new pedestrians, at least
+inline constexpr float kMaxSpawnDelay = 600;     // ... and at most
+inline constexpr float kMinFlightSeconds = 0.1f; // the shortest camera flight (intro, to the player)
+inline constexpr float kMaxFlightSeconds = 60;   // ... and the longest
+inline constexpr int kMaxAuthoredStages = 999;   // stage scenes or maps, numbered from 1 (finalStage)
 
 } // namespace game

@@ -32,6 +32,8 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
         .Field("inGame", &GameManager::inGame)
         .Field("tutorialDone", &GameManager::tutorialDone)
         .Field("finalStage", &GameManager::finalStage)
+        .Range(1, kMaxAuthoredStages)
+        .Range(1, kMaxAuthoredStages)
         .Field("lastOpenedStage", &GameManager::lastOpenedStage)
         .Field("tutorial", &GameManager::tutorial)
         .Method("StartScene", &GameManager::StartScene)

@@ -10,13 +10,16 @@ namespace game {
 
 void Stage::Reflect(engine::TypeBuilder<Stage>& t) {
     t.Field("goalScore", &Stage::goalScore)
+        .Range(1, kMaxGoalScore)
         .Field("Ais", &Stage::Ais)
         .Field("trucks", &Stage::trucks)
         .Field("startCamPos", &Stage::startCamPos)
         .Field("startCamLook", &Stage::startCamLook)
         .Field("StageNum", &Stage::StageNum)
         .Field("scanTime", &Stage::scanTime)
+        .Range(kMinFlightSeconds, kMaxFlightSeconds)
         .Field("toPlayerTime", &Stage::toPlayerTime)
+        .Range(kMinFlightSeconds, kMaxFlightSeconds)
         .Field("lowValues", &Stage::lowValues)
         .Field("MidValues", &Stage::MidValues)
         .Field("HighValues", &Stage::HighValues)

@@ -1,6 +1,10 @@
 #include "game/flow/stage_map.h"
 
+#include "engine/core/json_text.h"
+#include "game/flow/game_limits.h"
+
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -10,6 +14,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr float kCell = 4.0f;
+// The kit every stage map is dressed from, under the content folder.
+const char* const kKitFile = "stages/kit.json";
 
 struct Settings {
     int goal = 20;
@@ -36,7 +42,8 @@ std::string Trim(const std::string& s) {
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-bool Parse(const std::string& text, const std::string& file, Settings& out, std::string& err) {
+bool Parse(const std::string& text, const std::string& file, Settings& out, std::string& err,
+           std::vector<std::string>& warnings) {
     std::istringstream in(text);
     std::string line;
     int n = 0;
@@ -63,22 +70,32 @@ bool Parse(const std::string& text, const std::string& file, Settings& out, std:
         std::vector<std::string> args;
         for (std::string w; words >> w;)
             args.push_back(w);
-        auto number = [&](const std::string& s, float& v) {
+        auto number = [&](const std::string& s, double& v) {
             try {
                 size_t used = 0;
-                v = std::stof(s, &used);
-                return used == s.size();
+                v = std::stod(s, &used);
+                return used == s.size() && std::isfinite(v);
             } catch (...) {
                 return false;
             }
         };
-        float v = 0;
+        // A number the game cannot play is brought to the nearer end of its range, with a warning.
+        auto bound = [&](const char* what, double v, double lo, double hi) {
+            if (v >= lo && v <= hi) return v;
+            const double used = v < lo ? lo : hi;
+            std::ostringstream w;
+            w << file << ":" << n << ": " << what << ": " << v << " is outside " << lo << ".." << hi << "; "
+              << used << " is used";
+            warnings.push_back(w.str());
+            return used;
+        };
+        double v = 0;
         if (key == "map")
             inMap = true;
         else if (key == "goal") {
             if (args.size() != 1 || !number(args[0], v) || v < 1)
                 return fail("goal: expected a score of 1 or more");
-            out.goal = static_cast<int>(v);
+            out.goal = static_cast<int>(bound("goal", std::floor(v), 1, kMaxGoalScore));
         } else if (key == "rivals") {
             if (args.size() != 3) return fail("rivals: expected three kinds");
             for (auto& a : args)
@@ -89,14 +106,15 @@ bool Parse(const std::string& text, const std::string& file, Settings& out, std:
             if (args.empty()) return fail(key + ": expected at least one item kind");
             (key == "low" ? out.low : key == "mid" ? out.mid : out.high) = args;
         } else if (key == "pedestrians") {
-            float d = 0;
+            double d = 0;
             if (args.size() != 2 || !number(args[0], v) || !number(args[1], d) || v < 0 || d <= 0)
                 return fail("pedestrians: expected a count and a delay in seconds");
-            out.pedestrians = static_cast<int>(v);
-            out.pedestrianDelay = d;
+            out.pedestrians = static_cast<int>(bound("pedestrians", std::floor(v), 0, kMaxPedestrians));
+            out.pedestrianDelay =
+                static_cast<float>(bound("pedestrians: delay", d, kMinSpawnDelay, kMaxSpawnDelay));
         } else if (key == "scan") {
             if (args.size() != 1 || !number(args[0], v) || v <= 0) return fail("scan: expected seconds");
-            out.scan = v;
+            out.scan = static_cast<float>(bound("scan", v, kMinFlightSeconds, kMaxFlightSeconds));
         } else {
             return fail("unknown setting \"" + key + "\"");
         }
@@ -204,13 +222,14 @@ Json Tree(const std::string& stage, const std::string& id, float x, float z, con
 } // namespace
 
 StageMapResult ExpandStageMap(const std::string& name, const std::string& text, const std::string& kitText,
-                              const std::string& file) {
+                              const std::string& file, const std::string& kitFile) {
     StageMapResult r;
     Settings s;
-    if (!Parse(text, file, s, r.error)) return r;
-    Json kit = Json::parse(kitText, nullptr, false, true);
-    if (kit.is_discarded() || !kit.is_object()) {
-        r.error = "content/stages/kit.json: not a JSON object";
+    if (!Parse(text, file, s, r.error, r.warnings)) return r;
+    Json kit;
+    std::string kitErr;
+    if (!engine::ParseJsonText(kitText, kit, kitErr) || !kit.is_object()) {
+        r.error = kitFile + ": " + (kitErr.empty() ? "not a JSON object" : kitErr);
         return r;
     }
     auto kitName = [&](const char* key, const std::string& sub = "") -> std::string {
@@ -250,7 +269,7 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
                               {"leavesGlass", &look.leavesGlass}})
             if (v->empty() && missing.empty()) missing = std::string("\"") + key + "\"";
         if (!missing.empty()) {
-            r.error = "content/stages/kit.json names no material for " + missing;
+            r.error = kitFile + " names no material for " + missing;
             return r;
         }
     }
@@ -349,12 +368,11 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
             return r;
 
     const std::string truck = kitName("truck");
-    if (!need(!truck.empty(), "content/stages/kit.json names no \"truck\" template")) return r;
+    if (!need(!truck.empty(), kitFile + " names no \"truck\" template")) return r;
     std::vector<std::string> rivalTemplates;
     for (const char* k : {"Ai", "Ai_Money", "Ai_Tank", "Ai_Tank2"}) {
         std::string t = kitName("rivals", k);
-        if (!need(!t.empty(), std::string("content/stages/kit.json names no rival template for ") + k))
-            return r;
+        if (!need(!t.empty(), kitFile + " names no rival template for " + k)) return r;
         rivalTemplates.push_back(t);
     }
     auto rivalTemplate = [&](const std::string& kind) {
@@ -464,12 +482,17 @@ void AddStageMapSource(engine::World& world) {
             std::string text, kit, why;
             std::string rel = "stages/" + name + ".map";
             if (!w->ReadContentFile(rel, text, why)) return false; // not a stage map: somebody else's
-            if (!w->ReadContentFile("stages/kit.json", kit, why)) {
+            if (!w->ReadContentFile(kKitFile, kit, why)) {
                 err = why;
                 return false;
             }
-            file = w->contentDir().empty() ? rel : w->contentDir() + "/" + rel;
-            StageMapResult r = ExpandStageMap(name, text, kit, file);
+            auto where = [w](const std::string& f) {
+                return w->contentDir().empty() ? f : w->contentDir() + "/" + f;
+            };
+            file = where(rel);
+            StageMapResult r = ExpandStageMap(name, text, kit, file, where(kKitFile));
+            for (const std::string& warning : r.warnings)
+                w->log().Error(warning);
             if (!r.ok) {
                 err = r.error;
                 return false;

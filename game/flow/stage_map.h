@@ -22,18 +22,21 @@
 #include "engine/core/world.h"
 
 #include <string>
+#include <vector>
 
 namespace game {
 
 struct StageMapResult {
     bool ok = false;
-    std::string json;  // the scene text
-    std::string error; // why not, naming the file and line
+    std::string json;                  // the scene text
+    std::string error;                 // why not, naming the file and line
+    std::vector<std::string> warnings; // numbers outside what the game plays, brought inside it
 };
 
-// Expands map text; kit is the JSON text of the kit (template names), file names the map in messages.
+// Expands map text; kit is the JSON text of the kit (template names); file and kitFile name the map and
+// the kit in messages.
 StageMapResult ExpandStageMap(const std::string& name, const std::string& text, const std::string& kit,
-                              const std::string& file);
+                              const std::string& file, const std::string& kitFile);
 
 // Lets the world load "StageN" from content/stages/StageN.map when there is no scene file for it.
 void AddStageMapSource(engine::World& world);

@@ -1,6 +1,7 @@
 #pragma once
 // The read-only record of one item kind.
 #include "engine/core/reflect.h"
+#include "game/flow/game_limits.h"
 #include "game/flow/pool_tag.h"
 
 #include <span>
@@ -23,9 +24,11 @@ struct ItemInfo : engine::Asset {
 
     static void Reflect(engine::TypeBuilder<ItemInfo>& t) {
         t.Field("itemScore", &ItemInfo::itemScore)
+            .Range(1, kMaxItemScore)
             .Field("value", &ItemInfo::value)
             .Field("poolTag", &ItemInfo::poolTag)
-            .Field("price", &ItemInfo::price);
+            .Field("price", &ItemInfo::price)
+            .Range(0, kMaxItemPrice);
     }
 };
 

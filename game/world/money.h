@@ -1,6 +1,7 @@
 #pragma once
 // Money lying in the town: collected by walking through it with empty hands.
 #include "engine/core/field_traits.h"
+#include "game/flow/game_limits.h"
 
 namespace game {
 
@@ -13,7 +14,7 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 
     static void Reflect(engine::TypeBuilder<Money>& t) {
-        t.Field("money", &Money::money).Field("rotToSec", &Money::rotToSec);
+        t.Field("money", &Money::money).Range(1, kMaxMoneyPickup).Field("rotToSec", &Money::rotToSec);
     }
 };
 

@@ -81,7 +81,9 @@ public:
     std::vector<Slot> slots;
     static void Reflect(TypeBuilder<Everything>& t) {
         t.Field("count", &Everything::count)
+            .Range(0, 100)
             .Field("ratio", &Everything::ratio)
+            .Range(0, 1)
             .Field("flag", &Everything::flag)
             .Field("text", &Everything::text)
             .Field("mood", &Everything::mood)

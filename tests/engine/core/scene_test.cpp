@@ -122,7 +122,11 @@ TEST_F(Scenes, ContentErrorsNameFileObjectAndFieldAndLoadNothing) {
         {R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})", "object \"A\": unknown key \"positon\""},
         {R"({"objects": [{"name": "A", "template": "Absent"}]})",
          "template: dangling reference to \"Absent\""},
-        {R"({"objects": [ {"name": "A" ]})", "not valid JSON"},
+        {R"({"objects": [ {"name": "A" ]})", "not valid JSON at line 1, column 28"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"position\": [1, 2,, 3]}]}",
+         "not valid JSON at line 3, column 22"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "offset": [1, 1e300, 2]}]}]})",
+         "Everything.offset: expected [x, y, z], element 1: the number 1e+300 is too large"},
         {R"([1, 2, 3])", "expected {\"objects\": [...]}"},
     };
     for (const Case& c : cases) {
@@ -138,6 +142,45 @@ TEST_F(Scenes, ContentErrorsNameFileObjectAndFieldAndLoadNothing) {
     }
     EXPECT_FALSE(world.LoadSceneNow("../scenes/Extra"));
     EXPECT_FALSE(world.LoadSceneNow("DoesNotExist"));
+}
+
+// Objects nested thousands deep would run the stack out in every walk of the tree (copies, searches,
+// destruction): the builder refuses them with the place where they go too deep.
+TEST_F(Scenes, ObjectsNestedTooDeepAreRefused) {
+    for (int depth : {64, 65, 10'000}) {
+        SCOPED_TRACE(depth);
+        std::string text = R"({"objects": [)";
+        for (int i = 0; i < depth; ++i)
+            text += R"({"name": "L", "children": [)";
+        for (int i = 0; i < depth; ++i)
+            text += "]}";
+        text += "]}";
+        logs.clear();
+        bool loaded = world.LoadSceneFromText("Deep", text, LoadSceneMode::Single, "deep.json");
+        EXPECT_EQ(loaded, depth <= 64) << Errors();
+        if (!loaded) {
+            EXPECT_NE(Errors().find("deep.json: under \"L/L/L/"), std::string::npos) << Errors();
+            EXPECT_NE(Errors().find("objects nest more than 64 levels deep"), std::string::npos);
+        }
+    }
+}
+
+// A number outside the range the game plays with is brought to the nearer end; the scene still loads and
+// the line names the file, the object, the field and both values.
+TEST_F(Scenes, NumbersOutsideTheirRangeAreBoundedAndNamed) {
+    ASSERT_TRUE(world.LoadSceneFromText(
+        "Bounded",
+        R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": 500, "ratio": -2}]}]})",
+        LoadSceneMode::Single, "bounded.json"));
+    auto* e = world.Find("A")->GetComponent<Everything>();
+    EXPECT_EQ(e->count, 100);
+    EXPECT_EQ(e->ratio, 0);
+    EXPECT_NE(
+        Errors().find("bounded.json: object \"A\": Everything.count: 500 is outside 0..100; 100 is used"),
+        std::string::npos)
+        << Errors();
+    EXPECT_NE(Errors().find("Everything.ratio: -2 is outside 0..1; 0 is used"), std::string::npos)
+        << Errors();
 }
 
 TEST_F(Scenes, ObjectsOfALoadedSceneAwakeAfterEveryFieldIsSet) {

@@ -1,12 +1,16 @@
 #include "game/camera/front_transparents.h"
 #include "game/camera/obstacle_script.h"
 #include "game/characters/character_stats.h"
+#include "game/characters/roaming_ai_behaviour.h"
 #include "game/flow/game_fixture.h"
+#include "game/flow/game_limits.h"
 #include "game/flow/stage_map.h"
 #include "game/world/truck_script.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <unistd.h>
 
 using namespace gametest;
 
@@ -89,16 +93,68 @@ TEST_F(StageMaps, BrokenMapsSayWhereAndWhy) {
         {town + "#TTTT.#\n", R"({"truck": "Truck", "walls": ["w"]})", "names no material for \"walls\" and"},
         {town + "#TTTT.#\n", R"({"truck": "Truck", "walls": ["w"], "roofs": ["r"]})",
          "names no material for \"plinth\""},
-        {town + "#TTTT.#\n", "not json", "kit.json: not a JSON object"},
+        {town + "#TTTT.#\n", "not json", "my/kit.json: not valid JSON at line 1, column 2"},
+        {town + "#TTTT.#\n", "{\"truck\": \"Truck\",\n \"walls\": [\"w\",, \"v\"]}",
+         "my/kit.json: not valid JSON at line 2, column 16"},
+        {town + "#TTTT.#\n", "[1, 2]", "my/kit.json: not a JSON object"},
+        {town + "#TTTT.#\n",
+         R"({"walls": ["w"], "roofs": ["r"], "plinth": "p", "wallGlass": "g", "roofGlass": "g",
+                                "trunk": "t", "leaves": "l", "leavesGlass": "g"})",
+         "my/kit.json names no \"truck\" template"},
     };
     for (const Case& c : cases) {
-        StageMapResult r = ExpandStageMap("Stage9", c.text, c.kit, "f.map");
+        StageMapResult r = ExpandStageMap("Stage9", c.text, c.kit, "f.map", "my/kit.json");
         EXPECT_FALSE(r.ok) << c.expect;
         EXPECT_NE(r.error.find(c.expect), std::string::npos) << "want: " << c.expect << "\ngot: " << r.error;
     }
     // A scene that is neither a file nor a map is still reported missing; a broken map names itself.
     EXPECT_FALSE(world.LoadSceneNow("Stage77"));
     EXPECT_NE(Errors().find("Stage77"), std::string::npos);
+}
+
+// Numbers a stage cannot be played with are brought into range: the map still loads, with an error line
+// naming the file, the line and the setting.
+TEST_F(StageMaps, NumbersOutsideWhatTheGamePlaysAreBoundedAndNamed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("haultown-maps-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(std::string(HT_TEST_DIR) + "/game/stagemap/content", dir, fs::copy_options::recursive);
+    world.SetContentDir(dir.string());
+    std::ifstream in(dir / "stages/Stage5.map");
+    const std::string town((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* what;
+        const char* find;
+        const char* replace;
+        const char* line; // part of the error line
+        std::function<void(const Stage&, const SpawnRoamingAI&)> check;
+    };
+    const Case cases[] = {
+        {"a goal above 2^31", "goal 35", "goal 3000000000", "Stage5.map:2: goal: 3e+09 is outside 1..100000",
+         [](const Stage& s, const SpawnRoamingAI&) { EXPECT_EQ(s.goalScore, kMaxGoalScore); }},
+        {"a scan of 1e30 seconds", "goal 35", "goal 35\nscan 1e30", "Stage5.map:3: scan: 1e+30 is outside",
+         [](const Stage& s, const SpawnRoamingAI&) { EXPECT_FLOAT_EQ(s.scanTime, kMaxFlightSeconds); }},
+        {"100,000 pedestrians", "pedestrians 3 2", "pedestrians 100000 2",
+         "Stage5.map:7: pedestrians: 100000 is outside 0..40",
+         [](const Stage&, const SpawnRoamingAI& p) { EXPECT_EQ(p.maxNum, kMaxPedestrians); }},
+        {"a new pedestrian every microsecond", "pedestrians 3 2", "pedestrians 3 0.000001",
+         "Stage5.map:7: pedestrians: delay: 1e-06 is outside",
+         [](const Stage&, const SpawnRoamingAI& p) { EXPECT_FLOAT_EQ(p.delay, kMinSpawnDelay); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = town;
+        text.replace(text.find(c.find), std::string(c.find).size(), c.replace);
+        std::ofstream(dir / "stages/Stage5.map") << text;
+        lines.clear();
+        ASSERT_TRUE(world.LoadSceneNow("Stage5")) << Errors();
+        EXPECT_NE(Errors().find(c.line), std::string::npos) << "want: " << c.line << "\ngot: " << Errors();
+        auto* stage = world.FindWithTag("Stage")->GetComponent<Stage>();
+        auto* people = world.FindObjectOfType<SpawnRoamingAI>(true);
+        ASSERT_TRUE(stage && people);
+        c.check(*stage, *people);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(AuthoredStages, EveryStageMapOfTheGameExpands) {
@@ -112,7 +168,8 @@ TEST(AuthoredStages, EveryStageMapOfTheGameExpands) {
         std::ifstream in(p);
         ASSERT_TRUE(in) << p;
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        StageMapResult r = ExpandStageMap("Stage" + std::to_string(n), text, kit, p.string());
+        StageMapResult r =
+            ExpandStageMap("Stage" + std::to_string(n), text, kit, p.string(), (dir / "kit.json").string());
         EXPECT_TRUE(r.ok) << r.error;
         maps += r.ok;
     }

@@ -260,7 +260,7 @@ namespace {
 class AssetContext final : public ReadContext {
 public:
     AssetContext(World& w, std::string where) : world_(w), where_(std::move(where)) {}
-    void Report(const std::string& what) override { world_.log().Error(Cat(where_, ": ", what)); }
+    void Report(const std::string& what) override { world_.log().Error(where_ + what); }
     GameObject* ResolveObject(const Json& v, std::string& err) override {
         if (v.is_null()) return nullptr;
         if (v.is_object())

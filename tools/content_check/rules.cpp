@@ -3,6 +3,8 @@
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_surface.h"
+#include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
@@ -17,8 +19,10 @@
 #include "game/characters/character_stats.h"
 #include "game/characters/player_controller.h"
 #include "game/characters/roaming_ai_behaviour.h"
+#include "game/flow/game_manager.h"
 #include "game/flow/stage.h"
 #include "game/flow/start_game.h"
+#include "game/ui/window_manager.h"
 #include "game/world/box.h"
 #include "game/world/item_script.h"
 #include "game/world/lift_load.h"
@@ -277,6 +281,20 @@ void CheckSeeThrough(const game::FrontTransparents& f, const std::string& where,
                 "FrontTransparents needs see-through shopTransparent and logoTransparent materials");
 }
 
+// The window manager opens windows by id: every id needs its window.
+void CheckWindows(const game::WindowManager& wm, const std::string& where, Findings& out) {
+    if (wm.windows.empty()) {
+        out.Add(where, wm.gameObject(), "WindowManager.windows is empty: no screen can be opened");
+        return;
+    }
+    for (const auto& [name, id] : game::kWindowsNames) {
+        const size_t i = static_cast<size_t>(id);
+        if (i >= wm.windows.size() || !wm.windows[i])
+            out.Add(where, wm.gameObject(),
+                    engine::Cat("WindowManager.windows has no window ", name, " (element ", i, ")"));
+    }
+}
+
 void CheckObstacle(const game::ObstacleScript& s, const std::string& where, Findings& out) {
     if (!s.mesh) out.Add(where, s.gameObject(), "ObstacleScript.mesh is not set");
     if (!s.transparent || !s.transparent->transparent)
@@ -338,6 +356,8 @@ void CheckTree(engine::World& world, const GameObject& root, const std::string& 
         CheckSeeThrough(*f, where, out);
     for (auto* s : root.GetComponentsInChildren<game::ObstacleScript>(true))
         CheckObstacle(*s, where, out);
+    for (auto* wm : root.GetComponentsInChildren<game::WindowManager>(true))
+        CheckWindows(*wm, where, out);
     for (auto* cam : root.GetComponentsInChildren<game::CameraMove>(true))
         CheckMarkers(cam->endingPathToPlayer, "CameraMove.endingPathToPlayer", cam->gameObject(), where, out);
 }
@@ -352,6 +372,49 @@ void CheckStage(engine::World& world, const std::string& where, Findings& out) {
         for (GameObject* o : world.FindGameObjectsWithTag(tag))
             spots += o->GetComponent<game::SpawnObject>() != nullptr;
         if (spots == 0) out.Add(where, std::string("no spawn point tagged \"") + tag + "\"");
+    }
+}
+
+namespace {
+// Whether a walk from one point ends at the other (within reach, on the navigation mesh).
+bool Reaches(const engine::Navigation& nav, engine::Vector3 from, engine::Vector3 to) {
+    constexpr float kNear = 3.0f; // units from a point to the mesh, and from the walk's end to its goal
+    engine::Vector3 a, b;
+    if (!nav.SamplePosition(from, kNear, a) || !nav.SamplePosition(to, kNear, b)) return false;
+    std::vector<engine::Vector3> corners;
+    if (!nav.CalculatePath(a, b, corners) || corners.empty()) return false;
+    engine::Vector3 end = corners.back();
+    end.y = b.y;
+    return engine::Vector3::Distance(end, b) <= 1.0f;
+}
+} // namespace
+
+void CheckStageWalks(engine::World& world, const std::string& where, Findings& out) {
+    auto* nav = world.service<engine::Navigation>();
+    auto* surface = world.FindObjectOfType<engine::NavMeshSurface>();
+    if (!nav || !surface) {
+        out.Add(where, "no NavMeshSurface: nobody can walk the stage");
+        return;
+    }
+    if (!nav->hasNavMesh() && !nav->Build(*surface)) {
+        out.Add(where, surface->gameObject(), "nothing walkable: the navigation mesh is empty");
+        return;
+    }
+    GameObject* meeting = world.FindWithTag("NoMoney");
+    if (!meeting) return; // reported by CheckStage
+    const engine::Vector3 centre = meeting->transform().position();
+    for (game::TruckScript* t : world.FindObjectsOfType<game::TruckScript>())
+        if (t->dokingSpot && !Reaches(*nav, t->dokingSpot->transform().position(), centre))
+            out.Add(where, *t->dokingSpot,
+                    "no path from this truck's bay to the rest of the town (the \"NoMoney\" spot)");
+    for (const char* tag : {"Money", "LowItem", "MidItem", "HighItem"}) {
+        bool any = false, reached = false;
+        for (GameObject* o : world.FindGameObjectsWithTag(tag)) {
+            any = true;
+            reached = reached || Reaches(*nav, centre, o->transform().position());
+        }
+        if (any && !reached)
+            out.Add(where, std::string("no spawn point tagged \"") + tag + "\" can be walked to");
     }
 }
 

@@ -26,6 +26,10 @@ void CheckTree(engine::World& world, const engine::GameObject& root, const std::
 // Rules for a loaded stage scene (Stage1, Stage2, ...): the objects the rivals and the items look up.
 void CheckStage(engine::World& world, const std::string& where, Findings& out);
 
+// A stage's walks: every truck bay joins the town, and money and each kind of shelf can be walked to.
+// Needs a Navigation on the world.
+void CheckStageWalks(engine::World& world, const std::string& where, Findings& out);
+
 // The layers and tags that the code looks up by name, declared by the project.
 void CheckProject(engine::World& world, Findings& out);
 

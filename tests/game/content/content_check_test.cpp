@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -117,4 +118,127 @@ TEST_F(ContentCheck, AStageSceneWithoutTheLookedUpObjectsIsNamed) {
                              "scenes/Stage1.json: no spawn point tagged \"HighItem\"",
                              "\"Town\": the stage draws Item_Mid_Dog for spots of another value class"})
         EXPECT_NE(all.find(want), std::string::npos) << want << "\ngot:\n" << all;
+}
+
+// Content the game cannot start, play or finish, each made in a copy of content/: the checker names the
+// file and what is wrong.
+TEST_F(ContentCheck, NamesContentTheGameCannotStartOrFinish) {
+    auto replace = [](const char* file, std::string find, std::string with) {
+        return [=](const fs::path& content) {
+            std::string text = Read(content / file);
+            size_t at = text.find(find);
+            ASSERT_NE(at, std::string::npos) << find << " not in " << file;
+            text.replace(at, find.size(), with);
+            std::ofstream(content / file) << text;
+        };
+    };
+    auto remove = [](const char* file) {
+        return [=](const fs::path& content) { fs::remove(content / file); };
+    };
+    // Nested objects, depth levels deep, as a template of its own.
+    auto deepTemplate = [](int depth) {
+        return [=](const fs::path& content) {
+            std::string text;
+            for (int i = 0; i < depth; ++i)
+                text += R"({"name": "L", "children": [)";
+            text += "{}";
+            for (int i = 0; i < depth; ++i)
+                text += "]}";
+            std::ofstream(content / "templates/Deep.json") << text;
+        };
+    };
+    // Stage 3's truck bays walled in: a yard the town cannot be reached from.
+    auto wallInTheBays = [](const fs::path& content) {
+        std::string text = Read(content / "stages/Stage3.map");
+        std::vector<std::string> rows;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            rows.push_back(l);
+        size_t bays = 0;
+        while (bays < rows.size() && rows[bays].find("TTTT") == std::string::npos)
+            bays++;
+        ASSERT_GE(bays, 2u);
+        const size_t c = rows[bays].find("TTTT");
+        for (size_t col = c - 2; col <= c + 5; ++col)
+            rows[bays - 2][col] = '#';
+        for (size_t col : {c - 2, c + 5})
+            rows[bays - 1][col] = '#';
+        for (size_t col : {c - 2, c - 1, c + 4, c + 5})
+            rows[bays][col] = '#';
+        std::ofstream out(content / "stages/Stage3.map");
+        for (auto& r : rows)
+            out << r << "\n";
+    };
+    const std::string kit = (root / "content/stages/kit.json").string();
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> breakIt;
+        std::string expected; // part of one reported line
+    };
+    const Case cases[] = {
+        {"no boot scene", remove("scenes/Boot.json"), "scenes/Boot.json: missing"},
+        {"no Game scene", remove("scenes/Game.json"), "scenes/Game.json: missing"},
+        {"no main-screen backdrop", remove("scenes/Stage0.json"), "scenes/Stage0.json: missing"},
+        {"no map for stage 5", remove("stages/Stage5.map"),
+         "stages/Stage5.map: missing: GameManager.finalStage is 17, so stage 5 is played"},
+        {"a scene file that is a folder",
+         [](const fs::path& content) {
+             fs::remove(content / "scenes/Stage0.json");
+             fs::create_directories(content / "scenes/Stage0.json");
+         },
+         "scenes/Stage0.json: is not a file"},
+        {"a scene without objects",
+         [](const fs::path& content) {
+             std::ofstream(content / "scenes/Stage0.json") << R"({"objects": []})";
+         },
+         "scenes/Stage0.json: the scene has no objects"},
+        {"an empty window list",
+         [](const fs::path& content) {
+             std::string text = Read(content / "scenes/Game.json");
+             size_t at = text.find("\"windows\": [");
+             ASSERT_NE(at, std::string::npos);
+             size_t end = text.find(']', at);
+             text.replace(at, end + 1 - at, "\"windows\": []");
+             std::ofstream(content / "scenes/Game.json") << text;
+         },
+         "WindowManager.windows is empty"},
+        {"truck bays no path reaches", wallInTheBays,
+         "stages/Stage3.map: \"Stage3/Trucks/Truck0/DokingSpot\": no path from this truck's bay"},
+        {"an item that scores nothing",
+         [](const fs::path& content) {
+             const fs::path file = content / "assets/items/Item_Low_Donut.json";
+             std::string text = Read(file);
+             const size_t at = text.find("\"itemScore\":");
+             ASSERT_NE(at, std::string::npos);
+             const size_t from = text.find_first_of("0123456789", at),
+                          to = text.find_first_not_of("0123456789", from);
+             text.replace(from, to - from, "0");
+             std::ofstream(file) << text;
+         },
+         "ItemInfo.itemScore: 0 is outside 1..10000"},
+        {"money worth nothing", replace("templates/pool/Money.json", "\"money\": 10", "\"money\": 0"),
+         "Money.money: 0 is outside 1..10000"},
+        {"an intro flight of 1e30 seconds", replace("stages/Stage2.map", "scan 2.5", "scan 1e30"),
+         "Stage2.map:8: scan: 1e+30 is outside 0.1..60"},
+        {"100,000 pedestrians", replace("stages/Stage2.map", "pedestrians 3 3", "pedestrians 100000 3"),
+         "Stage2.map:7: pedestrians: 100000 is outside 0..40"},
+        {"a template nested 10,000 levels deep", deepTemplate(10'000), "templates/Deep.json: under \"L/L/L"},
+        {"a kit without the truck", replace("stages/kit.json", "\"truck\"", "\"lorry\""),
+         kit + " names no \"truck\" template"},
+        {"a kit that is not JSON", replace("stages/kit.json", "{", "{,"), kit + ": not valid JSON at line "},
+        {"a scene that is not JSON", replace("scenes/Boot.json", "\"objects\"", "\"objects\" ::"),
+         "scenes/Boot.json: not valid JSON at line "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "content");
+        fs::copy(HT_CONTENT_DIR, root / "content", fs::copy_options::recursive);
+        c.breakIt(root / "content");
+        if (HasFatalFailure()) return;
+        std::vector<std::string> found = Check();
+        bool named = false;
+        for (auto& l : found)
+            named = named || l.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(named) << "wanted: " << c.expected << "\ngot:\n" << Joined(found);
+    }
 }

@@ -150,20 +150,28 @@ Chart SavingsChart(const Summary& s) {
     Chart c;
     c.title = "Diamonds after clearing the stages in turn, against the skin prices";
     c.yLabel = "diamonds (running total)";
-    c.xLabel = "stages cleared";
-    c.xLabels = StageLabels(s);
+    c.xLabel = "stages cleared (the run of stages played without a gap)";
     c.yMax = 0;
     c.guides = {
         {kSkinPrice, "one skin (" + std::to_string(kSkinPrice) + ")"},
         {kSkinPrice * 5.0, "five skins"},
         {static_cast<double>(kSkinPrice) * kSkinCount,
          "all " + std::to_string(kSkinCount) + " skins (" + std::to_string(kSkinPrice * kSkinCount) + ")"}};
+    // Only stages that follow one another add up to a playthrough.
+    std::vector<int> run;
+    for (int st : s.stages)
+        if (run.empty() || st == run.back() + 1)
+            run.push_back(st);
+        else
+            break;
+    for (int st : run)
+        c.xLabels.push_back(std::to_string(st));
     for (const std::string& p : s.profiles)
         for (int mult : {1, 3}) {
-            Series ser{p + (mult == 3 ? ", every reward tripled by an ad" : ""), ProfileColor(s, p)};
+            Series ser{p + (mult == 3 ? ", x3 by ads" : ""), ProfileColor(s, p)};
             ser.dashed = mult == 3;
             double total = 0;
-            for (int st : s.stages) {
+            for (int st : run) {
                 const StageSummary* cell = s.Cell(p, st);
                 total += cell && cell->wins ? cell->rewardOnWin * mult : 0;
                 ser.y.push_back(total);
@@ -171,6 +179,29 @@ Chart SavingsChart(const Summary& s) {
             c.series.push_back(ser);
         }
     return c;
+}
+
+// How many wins buy every skin at a profile's mean reward per win, as a sentence.
+std::string SkinsSentence(const Summary& s) {
+    std::string text;
+    for (const std::string& p : s.profiles) {
+        double sum = 0;
+        int wins = 0;
+        for (int st : s.stages)
+            if (const StageSummary* c = s.Cell(p, st)) {
+                sum += c->rewardOnWin * c->wins;
+                wins += c->wins;
+            }
+        if (!wins) continue;
+        const double mean = sum / wins;
+        const double all = static_cast<double>(kSkinPrice) * kSkinCount;
+        text += "<li>" + Escape(p) + ": a win pays " + Fixed(mean, 0) +
+                " diamonds on average; one skin takes " + Fixed(std::ceil(kSkinPrice / mean), 0) +
+                " wins, all " + std::to_string(kSkinCount) + " take " + Fixed(std::ceil(all / mean), 0) +
+                " wins (" + Fixed(std::ceil(all / (3 * mean)), 0) +
+                " with every reward tripled by an ad).</li>\n";
+    }
+    return text.empty() ? "" : "<ul>\n" + text + "</ul>\n";
 }
 
 std::string Percent(const StageSummary& c) {
@@ -328,6 +359,7 @@ std::string RenderReport(const Summary& s, const std::string& about) {
         h += "<figure>" + RenderSvg(LoadsChart(s, p)) + "</figure>\n";
     for (const Chart& c : {RewardChart(s), SavingsChart(s)})
         h += "<figure>" + RenderSvg(c) + "</figure>\n";
+    h += SkinsSentence(s);
     h += "<h2>The figures</h2>\n<table><tr><th>stage</th><th>goal</th><th>rivals</th>";
     for (const std::string& p : s.profiles)
         h += "<th>" + Escape(p) +

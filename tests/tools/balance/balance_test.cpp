@@ -137,6 +137,8 @@ TEST(BalanceReport, ShowsEveryFigureOnOnePage) {
     EXPECT_NE(page.find("3/4 (75 %)"), std::string::npos) << "the table's win count";
     EXPECT_NE(page.find("all 15 skins (7500)"), std::string::npos) << "the skin prices";
     EXPECT_NE(page.find("a minute"), std::string::npos) << "the stage length's guide";
+    // strong wins every play at 105: 5 wins buy a skin, 72 all of them, 24 with the ads.
+    EXPECT_NE(page.find("one skin takes 5 wins, all 15 take 72 wins (24 with"), std::string::npos) << page;
     const std::string table = RenderTable(Summarise(plays));
     EXPECT_NE(table.find(" 3/4  75 %"), std::string::npos) << table;
 }

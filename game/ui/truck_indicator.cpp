@@ -21,7 +21,9 @@ void TruckIndicator::Reflect(engine::TypeBuilder<TruckIndicator>& t) {
         .Field("icon", &TruckIndicator::icon)
         .Field("frame", &TruckIndicator::frame)
         .Field("iconTrans", &TruckIndicator::iconTrans)
-        .Field("worthShare", &TruckIndicator::worthShare);
+        .Field("worthShare", &TruckIndicator::worthShare)
+        .Field("calmScale", &TruckIndicator::calmScale)
+        .Field("calmAlpha", &TruckIndicator::calmAlpha);
 }
 
 void TruckIndicator::SetShown(bool on) {
@@ -36,16 +38,14 @@ void TruckIndicator::Update() {
     engine::Camera* cam = engine::MainCamera(world());
     TruckScript* truck = player ? player->truck.get() : nullptr;
     if (!gm || gm->State() != GameState::Play || !cam || !truck) {
+        urgent_ = false;
         SetShown(false);
         return;
     }
     const int goal = CurrentGoalScore();
     Stage* stage = gm->curStageInfo.get();
     const int cheapest = stage ? CheapestShelfPrice(*stage) : -1;
-    if (!StackWorthDelivering(*player, goal, cheapest, worthShare)) {
-        SetShown(false);
-        return;
-    }
+    urgent_ = StackWorthDelivering(*player, goal, cheapest, worthShare);
     // Placed and turned as the rivals' arrows are: on the border where the truck's projection leaves the
     // screen, mirrored when the truck is behind the camera.
     // The bay is where the player has to go (and what shows first as the trucks come into view).
@@ -63,13 +63,16 @@ void TruckIndicator::Update() {
         rot = rot * engine::Quaternion::AngleAxis(180, {0, 0, 1});
         v = {1 - v.x, 1 - v.y};
     }
-    const engine::Color c = TruckColor(*truck);
+    engine::Color c = TruckColor(*truck);
+    if (!urgent_) c.a *= calmAlpha;
     if (img) img->color = c;
     if (icon) icon->color = c;
     if (trans) {
         const engine::Vector3 at = cam->ViewportToScreenPoint({v.x, v.y, 0});
+        const float size = urgent_ ? 1.0f : calmScale;
         trans->transform().SetPosition({at.x, at.y, 0});
         trans->transform().SetRotation(rot);
+        trans->transform().SetLocalScale({size, size, 1});
     }
     if (iconTrans) iconTrans->transform().SetRotation(engine::Quaternion::identity());
 }

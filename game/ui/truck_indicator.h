@@ -1,6 +1,7 @@
 #pragma once
-// The way home: while the player carries a stack worth delivering and its truck's bay is off screen, an
-// arrow in the player's colour on the screen border points at the bay.
+// The way home: whenever the player's truck bay is off screen during play, a marker in the player's colour
+// on the screen border points at it, so the truck can be found from anywhere in the town. While the player
+// carries a stack worth delivering it is the full arrow; otherwise a smaller, fainter one.
 #include "engine/core/field_traits.h"
 
 namespace engine {
@@ -23,8 +24,11 @@ public:
     // A stack of at least this share of the goal is worth taking home (as is one that wins, or one the
     // money in hand can add nothing to).
     float worthShare = 0.25f;
+    float calmScale = 0.6f;  // size of the marker while nothing worth delivering is carried (1: full)
+    float calmAlpha = 0.55f; // and its opacity
 
     bool shown() const { return shown_; }
+    bool urgent() const { return urgent_; } // the full arrow: a stack worth delivering is carried
 
     void Update() override;
 
@@ -33,6 +37,7 @@ public:
 private:
     void SetShown(bool on);
     bool shown_ = false;
+    bool urgent_ = false;
 };
 
 } // namespace game

@@ -478,7 +478,7 @@ TEST_F(Indicators, TheLayoutKeepsArrowsOffThePanelsAndApart) {
     EXPECT_NEAR(ArrowAngle(), 90, 0.01f);
 }
 
-TEST_F(Indicators, TheWayHomeShowsWhileAWorthyStackIsCarriedAndTheTruckIsOffScreen) {
+TEST_F(Indicators, TheWayHomeShowsWhileTheTruckIsOffScreenInFullWhenAWorthyStackIsCarried) {
     GameObject* home = world.CreateGameObject("Home");
     auto* way = home->AddComponent<TruckIndicator>();
     way->player = playerStats;
@@ -487,17 +487,25 @@ TEST_F(Indicators, TheWayHomeShowsWhileAWorthyStackIsCarriedAndTheTruckIsOffScre
     playerTruck->bodyColor = Color::Hex(0x56B4E9);
     playerTruck->transform().SetPosition({-200, 0, 30}); // off the left edge
 
+    // Empty hands: the truck can still be found, by a smaller, fainter marker on the border.
     world.Step(kDt);
-    EXPECT_FALSE(way->shown()) << "empty hands";
-    EXPECT_FALSE(way->img->enabled());
+    EXPECT_TRUE(way->shown()) << "the truck is off screen";
+    EXPECT_FALSE(way->urgent()) << "empty hands";
+    EXPECT_TRUE(way->img->enabled());
+    EXPECT_NEAR(way->img->color.a, way->calmAlpha, 1e-4f);
+    EXPECT_NEAR(way->trans->transform().localScale().x, way->calmScale, 1e-4f);
+    EXPECT_NEAR(way->trans->transform().position().x, 0, 1e-3f);
+    EXPECT_NEAR(way->trans->transform().eulerAngles().z, 180, 0.01f);
 
     playerStats->itemStack = 2;
     playerStats->score = 30; // 30 % of the goal
     playerStats->money = 100;
     world.Step(kDt);
     EXPECT_TRUE(way->shown());
+    EXPECT_TRUE(way->urgent());
     EXPECT_TRUE(way->img->enabled());
     EXPECT_EQ(way->img->color, Color::Hex(0x56B4E9));
+    EXPECT_NEAR(way->trans->transform().localScale().x, 1, 1e-4f);
     EXPECT_NEAR(way->trans->transform().position().x, 0, 1e-3f);
     EXPECT_NEAR(way->trans->transform().eulerAngles().z, 180, 0.01f);
 

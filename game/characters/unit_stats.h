@@ -1,6 +1,7 @@
 #pragma once
 // The kinds of characters and their shared, read-only tuning records.
 #include "engine/core/reflect.h"
+#include "game/flow/game_limits.h"
 
 #include <span>
 
@@ -29,11 +30,17 @@ struct UnitStats : engine::Asset {
     static void Reflect(engine::TypeBuilder<UnitStats>& t) {
         t.Field("type", &UnitStats::type)
             .Field("speed", &UnitStats::speed)
+            .Range(kMinUnitSpeed, kMaxUnitSpeed)
             .Field("stunTime", &UnitStats::stunTime)
+            .Range(kMinStunSeconds, kMaxStunSeconds)
             .Field("maximumMoney", &UnitStats::maximumMoney)
+            .Range(0, kMaxItemPrice)
             .Field("maximumScore", &UnitStats::maximumScore)
+            .Range(0, kMaxGoalScore)
             .Field("lowValueProp", &UnitStats::lowValueProp)
-            .Field("midValueProp", &UnitStats::midValueProp);
+            .Range(0, 1)
+            .Field("midValueProp", &UnitStats::midValueProp)
+            .Range(0, 1);
     }
 };
 

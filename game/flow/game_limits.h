@@ -29,6 +29,10 @@ inline constexpr float kMinSpawnDelay = 0.1f;    // seconds between two new pede
 inline constexpr float kMaxSpawnDelay = 600;     // ... and at most
 inline constexpr float kMinFlightSeconds = 0.1f; // the shortest camera flight (intro, to the player)
 inline constexpr float kMaxFlightSeconds = 60;   // ... and the longest
+inline constexpr float kMinUnitSpeed = 0.1f;     // a character's speed, world units per second
+inline constexpr float kMaxUnitSpeed = 50;       // ... and at most
+inline constexpr float kMinStunSeconds = 0.1f;   // how long a crushed character stays stunned
+inline constexpr float kMaxStunSeconds = 30;     // ... and at most
 inline constexpr int kMaxAuthoredStages = 999;   // stage scenes or maps, numbered from 1 (finalStage)
 
 } // namespace game

@@ -70,7 +70,7 @@ TEST_F(ContentCheck, NamesEachBrokenItem) {
         {"a box with its origin in its middle", "templates/pool/Box_Mid.json", "\"center\": [0, 0.3, 0]",
          "\"center\": [0, 0, 0]", "a box's origin must be at its bottom face"},
         {"a rival kind that cannot be stunned", "assets/units/ai_tank2.json", "\"stunTime\": 1.8",
-         "\"stunTime\": 0", "\"Ai_Tank2\": UnitStats.stunTime must be above 0"},
+         "\"stunTime\": 0", "ai_tank2.json: UnitStats.stunTime: 0 is outside 0.1..30; 0.1 is used"},
         {"trays that pass through each other", "project.json", "[\"Tray\", \"Unit\"],",
          "[\"Tray\", \"Unit\"], [\"Tray\", \"Tray\"],", "the layers \"Tray\" and \"Tray\" must meet"},
         {"a ragdoll whose head is held to nothing", "templates/pool/Ragdoll.json",
@@ -223,6 +223,16 @@ TEST_F(ContentCheck, NamesContentTheGameCannotStartOrFinish) {
         {"100,000 pedestrians", replace("stages/Stage2.map", "pedestrians 2 3", "pedestrians 100000 3"),
          "Stage2.map:7: pedestrians: 100000 is outside 0..40"},
         {"a template nested 10,000 levels deep", deepTemplate(10'000), "templates/Deep.json: under \"L/L/L"},
+        {"templates in templates 20 deep",
+         [](const fs::path& content) {
+             fs::create_directories(content / "templates/chain");
+             for (int i = 0; i < 20; ++i)
+                 std::ofstream(content / ("templates/chain/T" + std::to_string(i) + ".json"))
+                     << (i == 19 ? std::string(R"({"name": "End"})")
+                                 : R"({"name": "Link", "children": [{"template": "chain/T)" +
+                                       std::to_string(i + 1) + R"("}]})");
+         },
+         "templates nest more than 16 deep"},
         {"a kit without the truck", replace("stages/kit.json", "\"truck\"", "\"lorry\""),
          kit + " names no \"truck\" template"},
         {"a kit that is not JSON", replace("stages/kit.json", "{", "{,"), kit + ": not valid JSON at line "},

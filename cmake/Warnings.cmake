@@ -4,6 +4,11 @@ target_compile_options(ht_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missin
 if(HT_WERROR)
   target_compile_options(ht_options INTERFACE -Werror)
 endif()
+if(HT_FUZZ)
+  # Everything the fuzzers reach is checked; tests/fuzz adds coverage where they steer.
+  target_compile_options(ht_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(ht_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(HT_SANITIZE)
   target_compile_options(ht_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                               -fno-sanitize-recover=undefined)

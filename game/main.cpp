@@ -70,7 +70,7 @@ int RunInWindow(const engine::RunOptions& opts, const char* argv0) {
         session.ShowError(
             "The game could not start",
             session.startupError() +
-                "\nReinstall the game, or start it with --content and a complete content folder.");
+                "\n\nReinstall the game, or start it with --content and a complete content folder.");
     }
     return ExitForSaves(session, window.Run());
 }

@@ -34,6 +34,7 @@
 #include "game/ui/pop_up_button.h"
 #include "game/ui/prefab_image.h"
 #include "game/ui/result_windows.h"
+#include "game/ui/hud_feedback.h"
 #include "game/ui/indicator_layout.h"
 #include "game/ui/score_board.h"
 #include "game/ui/truck_indicator.h"
@@ -124,6 +125,7 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<ScoreBoard>("ScoreBoard");
     r.AddComponent<TruckIndicator>("TruckIndicator");
     r.AddComponent<IndicatorLayout>("IndicatorLayout");
+    r.AddComponent<HudFeedback>("HudFeedback");
     r.AddComponent<ThreeToTwoExample>("ThreeToTwoExample");
     // Sound.
     r.AddComponent<SoundManager>("SoundManager");

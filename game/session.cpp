@@ -128,9 +128,9 @@ void GameSession::ShowSceneLoadErrors() {
     world_->AddSystem(engine::Phase::FrameStart, [this, shown = 0]() mutable {
         if (world_->failedSceneLoads() <= shown) return;
         shown = world_->failedSceneLoads();
-        ShowError("Part of the game is missing", world_->log().lastError() +
-                                                     "\nReinstall the game, or start it with --content and a "
-                                                     "complete content folder.");
+        ShowError("Part of the game is missing",
+                  world_->log().lastError() + "\n\nReinstall the game, or start it with --content and a "
+                                              "complete content folder.");
     });
 }
 

@@ -33,7 +33,8 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field("bold", &Text::bold)
         .Field("alignment", &Text::alignment)
         .Field("wrap", &Text::wrap)
-        .Field("lineSpacing", &Text::lineSpacing);
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("shrinkToFit", &Text::shrinkToFit);
 }
 
 } // namespace engine

@@ -75,6 +75,9 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
     float lineSpacing = 1;
+    // With wrap off: a line wider than the box is drawn smaller, just as wide as the box (a counter
+    // that grows past the digits its box was made for stays on one line and inside it).
+    bool shrinkToFit = false;
 
     void SetText(std::string s) { text = std::move(s); }
 

@@ -151,4 +151,21 @@ TextLayout LayoutText(const TextMetrics& m, std::u32string_view text, Vector2 bo
     return out;
 }
 
+float SizeToFitWidth(const TextMetrics& m, std::u32string_view text, float width) {
+    float widest = 0;
+    for (float w : LayoutText(m, text, {0, 0}, TextAnchor::UpperLeft, false).lineWidths)
+        widest = std::max(widest, w);
+    if (width <= 0 || widest <= width) return m.size;
+    // Widths grow with the size (kerning and all, near enough): scale once, then step down until it fits.
+    float size = std::max(m.size * width / widest, 1.0f);
+    for (int i = 0; i < 8 && size > 1; ++i) {
+        float w = 0;
+        for (float lw : LayoutText({m.font, size}, text, {0, 0}, TextAnchor::UpperLeft, false).lineWidths)
+            w = std::max(w, lw);
+        if (w <= width) break;
+        size = std::max(size * 0.97f, 1.0f);
+    }
+    return size;
+}
+
 } // namespace engine

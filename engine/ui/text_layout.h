@@ -64,4 +64,8 @@ struct TextMetrics {
 TextLayout LayoutText(const TextMetrics& m, std::u32string_view text, Vector2 box, TextAnchor anchor,
                       bool wrap, float lineSpacing = 1.0f);
 
+// The size at which the widest line of text (not wrapped) is no wider than width: m.size when it fits,
+// smaller when it does not (never below 1).
+float SizeToFitWidth(const TextMetrics& m, std::u32string_view text, float width);
+
 } // namespace engine

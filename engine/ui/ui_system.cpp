@@ -235,11 +235,12 @@ void UiSystem::DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float
     // Glyphs are drawn at the size they have on the screen, so they stay sharp.
     float onScreen = Vector3{m.at(0, 0), m.at(1, 0), m.at(2, 0)}.magnitude();
     float size = std::max(txt.fontSize, 1.0f);
+    UiRect r = rt->rect();
+    const std::u32string text = DecodeUtf8(txt.text);
+    if (txt.shrinkToFit && !txt.wrap) size = SizeToFitWidth({face, size}, text, r.size.x);
+    TextLayout layout = LayoutText({face, size}, text, r.size, txt.alignment, txt.wrap, txt.lineSpacing);
     int px = std::clamp(static_cast<int>(std::lround(size * onScreen)), 4, 256);
     float k = static_cast<float>(px) / size; // raster pixels per element unit
-    UiRect r = rt->rect();
-    TextLayout layout =
-        LayoutText({face, size}, DecodeUtf8(txt.text), r.size, txt.alignment, txt.wrap, txt.lineSpacing);
     for (const PlacedGlyph& pg : layout.glyphs) {
         const GlyphImage& g = face->Glyph(rw.atlas(), pg.codepoint, px);
         if (!g.rect.valid()) continue;

@@ -91,6 +91,7 @@ void GameManager::DecideTrayCollision(engine::GameObject& a, engine::GameObject&
             else
                 sm->PlayCrushLose();
         }
+        if (inGame) inGame->PlayerCrush(IsPlayer(*winnerUnit));
     }
 }
 

@@ -1,13 +1,17 @@
 #include "game/flow/save_checks.h"
 
+#include "game/flow/game_limits.h"
+
 #include <algorithm>
 
 namespace game {
 
 std::vector<SaveFieldRepair> CheckProgressValues(const SaveData& d, int finalStage) {
     std::vector<SaveFieldRepair> out;
-    const int stage = std::max(d.openStage, kFirstStageNumber);
-    if (d.openStage != stage) out.push_back({"openStage", d.openStage, stage, "stages count from 1"});
+    const int stage = std::clamp(d.openStage, kFirstStageNumber, kLastStageNumber);
+    if (d.openStage != stage)
+        out.push_back(
+            {"openStage", d.openStage, stage, "stages run from 1 to " + std::to_string(kLastStageNumber)});
     // Past the last authored stage the scene of a random stage is one of the authored ones; before it
     // the index is not used (the first random stage draws a new one).
     if (stage > finalStage && finalStage >= kFirstStageNumber) {
@@ -17,7 +21,10 @@ std::vector<SaveFieldRepair> CheckProgressValues(const SaveData& d, int finalSta
                            "random stage " + std::to_string(stage) + " reuses an authored stage, 1 to " +
                                std::to_string(finalStage)});
     }
-    if (d.diamond < 0) out.push_back({"diamond", d.diamond, 0, "a balance cannot be below 0"});
+    const int diamond = std::clamp(d.diamond, 0, kMaxDiamonds);
+    if (d.diamond != diamond)
+        out.push_back(
+            {"diamond", d.diamond, diamond, "a balance runs from 0 to " + std::to_string(kMaxDiamonds)});
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "game/characters/ai_behaviour.h"
 #include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
+#include "game/ui/hud_feedback.h"
 #include "game/ui/indicator_math.h"
 #include "game/ui/prefab_image.h"
 
@@ -23,6 +24,10 @@ void InGameWindow::Reflect(engine::TypeBuilder<InGameWindow>& t) {
 
 void InGameWindow::SetMoneyText() {
     if (moneyText && playerStats) moneyText->SetText(std::to_string(playerStats->money));
+}
+
+void InGameWindow::PlayerCrush(bool playerWon) {
+    if (HudFeedback* fb = GetComponent<HudFeedback>()) fb->Crushed(playerWon);
 }
 
 void Indicator_AI::Reflect(engine::TypeBuilder<Indicator_AI>& t) {

@@ -58,6 +58,8 @@ public:
 
     // The player's money, as a plain number.
     void SetMoneyText();
+    // The player took part in a crush (won: the other stack fell): the screen answers it.
+    void PlayerCrush(bool playerWon);
 
     static void Reflect(engine::TypeBuilder<InGameWindow>& t);
 };

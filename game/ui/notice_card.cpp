@@ -38,15 +38,16 @@ void NoticeCard::Build() {
     engine::World& w = world();
     engine::GameObject* canvas = w.CreateGameObject("Notice", &transform());
     canvas->AddComponent<engine::Canvas>()->sortingOrder = kCardSortingOrder;
-    // The upper part of the screen: clear of the thumb's half and of the counters along the top edge.
+    // Above the middle of the screen: below the counters along the top edge, mostly clear of the
+    // thumb's lower half.
     engine::GameObject* card = w.CreateGameObject("Card", &canvas->transform());
-    Place(card, {0.05f, 0.52f}, {0.95f, 0.86f});
+    Place(card, {0.04f, 0.44f}, {0.96f, 0.79f});
     auto* back = card->AddComponent<engine::Image>();
     back->color = engine::Color::Hex(0x23263A); // white and gold text on it stay well above 4.5:1
     auto* close = card->AddComponent<engine::Button>();
     close->onClick.push_back(engine::UiCall{this, "Close", {}});
-    title_ = Label(w, card, "Title", {0, 0.76f}, {1, 0.96f}, 60, engine::Color::Hex(0xF7D794));
-    body_ = Label(w, card, "Body", {0, 0.16f}, {1, 0.76f}, 44, engine::Color::white());
+    title_ = Label(w, card, "Title", {0, 0.78f}, {1, 0.96f}, 54, engine::Color::Hex(0xF7D794));
+    body_ = Label(w, card, "Body", {0, 0.16f}, {1, 0.78f}, 44, engine::Color::white());
     hint_ = Label(w, card, "Hint", {0, 0.02f}, {1, 0.14f}, 40, engine::Color::Hex(0xC9C3B8));
     card_ = canvas;
 }

@@ -1,6 +1,8 @@
 #include "game/ui/score_board.h"
 
 #include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/characters/character_stats.h"
@@ -8,6 +10,7 @@
 #include "game/flow/stage.h"
 #include "game/ui/indicator_math.h"
 #include "game/ui/indicator_player.h"
+#include "game/world/lift_load.h"
 #include "game/world/truck_script.h"
 
 #include <algorithm>
@@ -87,7 +90,9 @@ void ScoreBoard::Reflect(engine::TypeBuilder<ScoreBoard>& t) {
         .Field("carriedGroup", &ScoreBoard::carriedGroup)
         .Field("playerBar", &ScoreBoard::playerBar)
         .Field("rivalChips", &ScoreBoard::rivalChips)
-        .Field("carriedTint", &ScoreBoard::carriedTint);
+        .Field("carriedTint", &ScoreBoard::carriedTint)
+        .Field("truckLabels", &ScoreBoard::truckLabels)
+        .Field("labelHeight", &ScoreBoard::labelHeight);
 }
 
 std::vector<TruckScript*> ScoreBoard::trucks() const {
@@ -123,6 +128,8 @@ void ScoreBoard::Update() {
     GameManager* gm = GameManager::GM();
     const bool inStage = gm && gm->State() != GameState::Idle && Bind();
     if (root && root->activeSelf() != inStage) root->SetActive(inStage);
+    const bool inPlay = inStage && (gm->State() == GameState::Play || gm->State() == GameState::End);
+    PlaceLabels(world().deltaTime(), CurrentGoalScore(), inPlay);
     if (!inStage) return;
 
     const int goal = CurrentGoalScore();
@@ -145,6 +152,30 @@ void ScoreBoard::Update() {
         const engine::Color light = engine::Color::Lerp(engine::Color::white(), c, carriedTint);
         playerBar->safeColor = light;
         playerBar->warnColor = light;
+    }
+}
+
+void ScoreBoard::PlaceLabels(float dt, int goal, bool show) {
+    const std::vector<TruckScript*> followed = trucks();
+    engine::Camera* cam = engine::MainCamera(world());
+    const engine::Vector2 screen = engine::ScreenSize(world());
+    for (size_t i = 0; i < truckLabels.size(); ++i) {
+        ScoreChip* label = truckLabels[i].get();
+        if (!label) continue;
+        TruckScript* truck = i < followed.size() ? followed[i] : nullptr;
+        if (truck && label->truck.get() != truck) label->Follow(truck);
+        bool visible = false;
+        if (truck && cam && show) {
+            // Over the load bed, where the delivered boxes pile up.
+            const LiftLoadTruck* bed = truck->GetComponentInChildren<LiftLoadTruck>();
+            const engine::Vector3 base = bed ? bed->transform().position() : truck->transform().position();
+            const engine::Vector3 s = cam->WorldToScreenPoint(base + engine::Vector3{0, labelHeight, 0});
+            visible = s.z > 0 && !IsOffScreen(s, screen);
+            label->transform().SetPosition({s.x, s.y, 0});
+        }
+        // Counted only while in view: a truck coming back into view counts up what it got meanwhile.
+        if (visible) label->Tick(dt, goal);
+        if (label->gameObject().activeSelf() != visible) label->gameObject().SetActive(visible);
     }
 }
 

@@ -58,6 +58,10 @@ public:
     std::vector<engine::Ref<ScoreChip>> rivalChips; // in the order of the stage's rivals
     // How much of the player's colour the carried part of the bar keeps (the rest is white).
     float carriedTint = 0.45f;
+    // Labels over the trucks themselves, in the same order as `trucks()`: shown while their truck is in
+    // view; what a truck got while out of view counts up on its label when it comes back.
+    std::vector<engine::Ref<ScoreChip>> truckLabels;
+    float labelHeight = 2.4f; // world units above a truck's load bed where its label sits
 
     void Update() override;
 
@@ -68,6 +72,7 @@ public:
 
 private:
     bool Bind(); // true once every chip follows its truck
+    void PlaceLabels(float dt, int goal, bool show);
     int goal_ = -1;
 };
 

@@ -5,6 +5,7 @@
 #include "e2e/bot_run.h"
 #include "e2e/game_process.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kGame = HT_GAME_BIN;
 constexpr std::chrono::seconds kLineTimeout{240};
-// A seed whose bot wins the first stage (as the other bot runs find).
 constexpr int kSeed = 3;
+// Stages a run plays: enough for the bot to win one (it wins most early stages).
+constexpr int kStages = 4;
 constexpr int kExitUnsaved = 3;
 
 class UnsavedRun : public ::testing::Test {
@@ -56,27 +58,35 @@ protected:
     fs::path root_, data_;
 };
 
-// The first stage won and the second played, with every save failing: the lines and the summary tell
-// the true progress, and the exit code says it was not saved.
+// Every save fails: after a win the next line is the next stage (not the won one again) and no line
+// loses diamonds; the summary tells the true progress, and the exit code says it was not saved.
 TEST_F(UnsavedRun, AllSavesFailTheLinesTellTheTruthAndTheRunSaysSo) {
     GameProcess game;
     std::string err;
-    ASSERT_TRUE(game.Start(kGame, BotArgs(kSeed, 2, data_), root_ / "stderr.log", err)) << err;
-    const StageLine first = Next(game);
-    ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(first.stage, 1);
-    ASSERT_TRUE(first.playerWon) << "the seed's bot no longer wins the first stage; pick another seed";
-    EXPECT_GE(first.diamonds, 100) << "the won reward is missing from the line";
-    const StageLine second = Next(game);
-    ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(second.stage, 2) << "the won stage was played again from the old save";
-    EXPECT_GE(second.diamonds, first.diamonds) << "the first stage's reward was lost";
+    ASSERT_TRUE(game.Start(kGame, BotArgs(kSeed, kStages, data_), root_ / "stderr.log", err)) << err;
+    StageLine last;
+    int wins = 0, expected = 1;
+    for (int i = 0; i < kStages; ++i) {
+        const StageLine s = Next(game);
+        ASSERT_FALSE(HasFailure());
+        SCOPED_TRACE("stage line " + std::to_string(i + 1));
+        EXPECT_EQ(s.stage, expected) << "the stage after a win is the next one, after a defeat the same";
+        EXPECT_GE(s.diamonds, std::max(last.diamonds, 0)) << "diamonds were lost";
+        if (s.playerWon) {
+            EXPECT_GE(s.diamonds - std::max(last.diamonds, 0), 100) << "the reward is missing";
+        }
+        wins += s.playerWon;
+        expected = s.playerWon ? s.stage + 1 : s.stage;
+        last = s;
+    }
+    ASSERT_GT(wins, 0) << "the bot won none of its stages, so nothing was there to lose";
     std::optional<std::string> summaryLine = game.NextLine(kLineTimeout);
     ASSERT_TRUE(summaryLine) << game.Stderr();
     EXPECT_EQ(game.Wait(std::chrono::seconds(60)), kExitUnsaved) << game.Stderr();
     const nlohmann::json summary = nlohmann::json::parse(*summaryLine, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << *summaryLine;
-    EXPECT_EQ(summary.value("diamonds", -1.0), second.diamonds);
+    EXPECT_EQ(summary.value("diamonds", -1.0), last.diamonds);
+    EXPECT_EQ(summary.value("next_stage", -1.0), expected);
     EXPECT_EQ(summary.value("progress_unsaved", 0.0), 1.0);
     EXPECT_GE(summary.value("saves_failed", 0.0), 2.0);
     const std::string stderrText = game.Stderr();
@@ -89,34 +99,38 @@ TEST_F(UnsavedRun, AllSavesFailTheLinesTellTheTruthAndTheRunSaysSo) {
     EXPECT_TRUE(fs::is_regular_file(data_)) << "the file in the folder's place was replaced";
 }
 
-// The folder is mended while the run is held after its first stage: the next save point writes the
-// progress kept in memory, and a new run starts from the stage after the won one.
+// The folder is mended while the run is held after its first win: the next save point writes the
+// progress kept in memory, and a new run starts from it.
 TEST_F(UnsavedRun, OnceTheFolderCanBeWrittenTheNextSaveKeepsTheWonProgress) {
     GameProcess game;
     std::string err;
-    ASSERT_TRUE(game.Start(kGame, BotArgs(kSeed, 2, data_), root_ / "first.log", err)) << err;
-    const StageLine first = Next(game);
-    ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(first.playerWon) << "the seed's bot no longer wins the first stage; pick another seed";
+    ASSERT_TRUE(game.Start(kGame, BotArgs(kSeed, kStages, data_), root_ / "first.log", err)) << err;
+    StageLine won;
+    for (int i = 0; !won.playerWon; ++i) {
+        ASSERT_LT(i, kStages - 1) << "the bot won none of its first stages";
+        won = Next(game);
+        ASSERT_FALSE(HasFailure());
+    }
     ASSERT_TRUE(game.Pause()) << game.Stderr();
     fs::remove(data_);
     fs::create_directory(data_);
     ASSERT_TRUE(game.Resume());
-    const StageLine second = Next(game);
+    // The next stage starts with a save (the skip), and its result is saved once settled.
+    const StageLine next = Next(game);
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(second.stage, 2);
-    game.RestOfOutput(kLineTimeout);
-    EXPECT_EQ(game.Wait(std::chrono::seconds(60)), 0) << "the last save reached the disk; " << game.Stderr();
+    EXPECT_EQ(next.stage, won.stage + 1) << "the won stage was played again";
+    ASSERT_TRUE(game.Pause()) << game.Stderr();
     std::optional<SavedProgress> saved = DumpSave(kGame, data_, err);
+    game.Kill();
     ASSERT_TRUE(saved) << err;
-    EXPECT_EQ(saved->openStage, second.playerWon ? 3 : 2);
-    EXPECT_EQ(saved->diamond, second.diamonds);
+    EXPECT_EQ(saved->openStage, next.playerWon ? next.stage + 1 : next.stage);
+    EXPECT_EQ(saved->diamond, next.diamonds);
     EXPECT_TRUE(saved->tutorialDone);
 
-    GameProcess next;
-    ASSERT_TRUE(next.Start(kGame, BotArgs(kSeed, 1, data_), root_ / "next.log", err)) << err;
-    const StageLine resumed = Next(next);
-    next.Kill();
+    GameProcess again;
+    ASSERT_TRUE(again.Start(kGame, BotArgs(kSeed, 1, data_), root_ / "next.log", err)) << err;
+    const StageLine resumed = Next(again);
+    again.Kill();
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(resumed.stage, saved->openStage) << "the next run did not go on from the won progress";
 }

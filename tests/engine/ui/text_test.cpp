@@ -96,6 +96,20 @@ TEST_P(Layout, WrapsAtSpacesAndBreaksWordsTooLongForTheBox) {
     EXPECT_EQ(engine::LayoutText(m, U"", box, TextAnchor::UpperLeft, true).glyphs.size(), 0u);
 }
 
+// A counter grown past the digits its box was made for is drawn smaller, on one line and inside the box.
+TEST_P(Layout, ALineWiderThanItsBoxShrinksToItsWidth) {
+    engine::TextMetrics m = Metrics(64);
+    const float fiveDigits =
+        engine::LayoutText(m, U"99999", {0, 0}, TextAnchor::UpperLeft, false).lineWidths[0];
+    EXPECT_EQ(engine::SizeToFitWidth(m, U"99999", fiveDigits + 1), 64.0f) << "what fits keeps its size";
+    const float size = engine::SizeToFitWidth(m, U"999999999", fiveDigits);
+    EXPECT_LT(size, 64.0f);
+    EXPECT_GT(size, 64.0f * 5 / 9 * 0.9f) << "no smaller than it has to be";
+    const float width =
+        engine::LayoutText({m.font, size}, U"999999999", {0, 0}, TextAnchor::UpperLeft, false).lineWidths[0];
+    EXPECT_LE(width, fiveDigits);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, Layout, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "DejaVu" : "NoFont"; });
 

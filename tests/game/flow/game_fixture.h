@@ -5,6 +5,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_object_pool.h"
+#include "game/flow/game_statics.h"
 #include "game/flow/stage.h"
 #include "game/flow/start_game.h"
 #include "game/register.h"
@@ -19,25 +20,9 @@ namespace gametest {
 using namespace engine;
 using namespace game;
 
-inline const TypeRegistry& GameRegistry() {
-    static const TypeRegistry r = [] {
-        TypeRegistry reg;
-        RegisterAllTypes(reg);
-        return reg;
-    }();
-    return r;
-}
+using game::GameRegistry;
 
-inline void ResetGameStatics() {
-    GameManager::instance = nullptr;
-    GameManager::isStage = false;
-    Stage::instance = nullptr;
-    WindowManager::instance = nullptr;
-    SoundManager::instance = nullptr;
-    GoogleMobileADTest::Reset();
-    GameObjectPool::ResetStatics();
-    Box::itemParent = nullptr;
-}
+using game::ResetGameStatics;
 
 // A pool whose boxes carry a Box component and whose other kinds are bare objects (two copies each).
 inline GameObjectPool* MakePool(World& world) {

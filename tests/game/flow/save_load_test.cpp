@@ -3,6 +3,7 @@
 // rest of the record is kept, the stage that follows can be opened, and the next save writes the
 // repaired values.
 #include "game/flow/game_fixture.h"
+#include "game/flow/game_limits.h"
 #include "game/flow/save_system.h"
 
 #include <climits>
@@ -47,6 +48,7 @@ TEST_F(SaveLoad, ValuesTheGameCannotPlayAreRepairedOneFieldAtATime) {
         {"stage 0", 0, 0, 10, 1, 0, 10, "openStage", "Stage1"},
         {"stage -5", -5, 0, 10, 1, 0, 10, "openStage", "Stage1"},
         {"stage INT_MIN", INT_MIN, 2, 10, 1, 2, 10, "openStage", "Stage1"},
+        {"stage INT_MAX", INT_MAX, 2, 10, game::kLastStageNumber, 2, 10, "openStage", "Stage2"},
         {"random stage without a scene", 100000, 0, 10, 100000, 1, 10, "randStageIndex", "Stage1"},
         {"random stage past the last", kFinalStage + 1, 99, 10, kFinalStage + 1, kFinalStage, 10,
          "randStageIndex", "Stage3"},
@@ -54,6 +56,7 @@ TEST_F(SaveLoad, ValuesTheGameCannotPlayAreRepairedOneFieldAtATime) {
          "Stage1"},
         {"negative balance", 2, 0, -1000, 2, 0, 0, "diamond", "Stage2"},
         {"lowest balance", 2, 0, INT_MIN, 2, 0, 0, "diamond", "Stage2"},
+        {"highest balance", 2, 0, INT_MAX, 2, 0, game::kMaxDiamonds, "diamond", "Stage2"},
         // An authored stage does not use the random index, which the first random stage draws anew.
         {"authored stage, stale index", 2, 99, 10, 2, 99, 10, nullptr, "Stage2"},
         {"all playable", kFinalStage + 2, 2, 4321, kFinalStage + 2, 2, 4321, nullptr, "Stage2"},

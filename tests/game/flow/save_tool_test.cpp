@@ -48,6 +48,8 @@ TEST_F(SaveTool, WriteRefusesWhatTheGameWouldNotPlayAndNamesTheField) {
         {{"openStage=-5"}, "openStage"},
         {{"openStage=-2147483648"}, "openStage"},
         {{"diamond=-1"}, "diamond"},
+        {{"diamond=2147483647"}, "diamond"},
+        {{"openStage=2147483647", "randStageIndex=3"}, "openStage"},
         {{"openStage=18"}, "randStageIndex"}, // a random stage needs the authored stage it reuses
         {{"openStage=18", "randStageIndex=18"}, "randStageIndex"},
         {{"openStage=100000", "randStageIndex=-1"}, "randStageIndex"},
@@ -55,7 +57,8 @@ TEST_F(SaveTool, WriteRefusesWhatTheGameWouldNotPlayAndNamesTheField) {
         {{"randAiIndexs=1,-1,0"}, "randAiIndexs"},
         {{}, nullptr},
         {{"openStage=18", "randStageIndex=17", "randAiIndexs=1,0,2", "diamond=5"}, nullptr},
-        {{"openStage=6", "randStageIndex=0", "randAiIndexs=null", "diamond=2147483647"}, nullptr},
+        {{"openStage=6", "randStageIndex=0", "randAiIndexs=null", "diamond=999999999"}, nullptr},
+        {{"openStage=999999", "randStageIndex=1", "randAiIndexs=0,0,0"}, nullptr},
     };
     for (const Case& c : cases) {
         std::string trace;

@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/selectable.h"
 #include "game/audio/sound_manager.h"
+#include "game/ui/hud_feedback.h"
 #include "game/ui/in_game_window.h"
 #include "game/ui/indicator_layout.h"
 #include "game/ui/indicator_player.h"
@@ -161,6 +162,14 @@ TEST_F(GameScene, InPlayLabelsHaveAContrastingBacking) {
         ++checked;
     }
     EXPECT_GE(checked, 6);
+    // The floating numbers take their colours at run time; their backing is the copied template's.
+    auto* fb = g->GetComponent<HudFeedback>();
+    ASSERT_TRUE(fb && fb->floatTemplate);
+    Image* back = fb->floatTemplate->GetComponent<Image>();
+    ASSERT_NE(back, nullptr);
+    for (Color c : {fb->moneyColor, fb->itemColor, fb->deliverColor, fb->crushWinColor, fb->crushLoseColor})
+        for (Color behind : {Color::white(), Color::black()})
+            EXPECT_GE(Contrast(c, Color::Lerp(behind, back->color, back->color.a)), 4.5);
 }
 
 // The main screen says which stage a swipe starts, large, bold and on a backing that reads over the town.

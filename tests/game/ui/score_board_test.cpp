@@ -4,13 +4,18 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/shell_facilities.h"
+#include "engine/ui/rect_transform.h"
 #include "game/characters/character_stats.h"
 #include "game/flow/save_system.h"
 #include "game/flow/stage_map.h"
+#include "game/ui/hud_feedback.h"
 #include "game/ui/indicator_player.h"
 #include "game/ui/score_board.h"
 #include "game/world/item_info.h"
 #include "game/world/item_script.h"
+#include "game/world/lift_load.h"
+#include "game/world/money.h"
+#include "game/world/spawn_object.h"
 #include "game/world/truck_script.h"
 #include "screens_fixture.h"
 
@@ -47,6 +52,15 @@ protected:
     ShellFacilities facilities{world.log()};
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<Navigation> nav;
+    const ItemInfo* ShelfItem() const {
+        for (auto& spot : stage->LowItems)
+            if (auto* held = spot ? spot->GetComponentInChildren<ItemScript>() : nullptr) return held->info;
+        return nullptr;
+    }
+    void StepFor(float seconds) {
+        for (float t = 0; t < seconds; t += kDt)
+            world.Step(kDt);
+    }
     std::string Shown(const ScoreChip& c) const { return c.scoreText ? c.scoreText->text : "<no text>"; }
 
     ScoreBoard* board = nullptr;
@@ -139,6 +153,83 @@ TEST_F(Board, TheCarriedScoreStaysApartFromTheDeliveredOneUntilItIsInTheTruck) {
     EXPECT_FLOAT_EQ(board->playerChip->fill->fillAmount, carried / goal);
     EXPECT_FLOAT_EQ(bar->progressImg->fillAmount, carried / goal);
     EXPECT_EQ(board->playerChip->fill->color, TruckColor(*me->truck));
+}
+
+// Each thing the player does gets its answer on the screen within a frame, and the answer goes away.
+TEST_F(Board, PickingUpBuyingDeliveringAndCrushingEachGetAVisibleAnswer) {
+    auto* fb = world.FindObjectOfType<HudFeedback>();
+    ASSERT_NE(fb, nullptr);
+    ASSERT_TRUE(fb->moneyPop && fb->carriedPop && fb->floatTemplate && fb->burstTemplate && fb->crushFlash);
+    world.Step(kDt);
+    EXPECT_EQ(fb->floatersShown(), 0);
+
+    // Money: a floating "+N" and a pop of the counter.
+    Money* money = nullptr;
+    for (auto& spot : stage->moneys)
+        if (auto* m = spot ? spot->GetComponentInChildren<Money>() : nullptr) money = m;
+    ASSERT_NE(money, nullptr);
+    gm()->MoneyCollision(*me, *money);
+    world.Step(kDt);
+    EXPECT_EQ(fb->floaterTexts(), (std::vector<std::string>{"+" + std::to_string(money->money)}));
+    EXPECT_GT(fb->moneyPop->transform().localScale().x, 1.1f);
+    StepFor(fb->floatTime + 0.1f);
+    EXPECT_EQ(fb->floatersShown(), 0);
+    EXPECT_FLOAT_EQ(fb->moneyPop->transform().localScale().x, 1);
+
+    // A purchase: "+score", a burst of dots and a pop of the carried score.
+    const ItemInfo* item = ShelfItem();
+    ASSERT_NE(item, nullptr);
+    me->money = item->price;
+    ASSERT_TRUE(gm()->ItemCollsion(*me, *item));
+    world.Step(kDt);
+    EXPECT_EQ(fb->floaterTexts(), (std::vector<std::string>{"+" + std::to_string(item->itemScore)}));
+    EXPECT_EQ(fb->dotsShown(), fb->burstDots);
+    EXPECT_GT(fb->carriedPop->transform().localScale().x, 1.1f);
+    StepFor(std::max(fb->floatTime, fb->burstTime) + 0.1f);
+    EXPECT_EQ(fb->dotsShown(), 0);
+
+    // A delivery: "+score" over the truck, and the truck's own label counts up to it once in view.
+    me->LoadUp();
+    world.Step(kDt);
+    EXPECT_EQ(fb->floaterTexts(), (std::vector<std::string>{"+" + std::to_string(item->itemScore)}));
+    // Back from the truck view, the truck's own label counts up what it got while out of the frame.
+    ScoreChip* label = board->truckLabels.empty() ? nullptr : board->truckLabels[0].get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->truck.get(), me->truck.get());
+    StepFor(3.2f); // the truck view is over; a few steps up the street the trucks are in the frame
+    const Vector3 bay = me->truck->dokingSpot->transform().position();
+    me->transform().SetPosition({bay.x, me->transform().position().y, bay.z + 8});
+    int inView = -1;
+    for (int f = 0; f < 60 * 2 && inView < 0; ++f) {
+        world.Step(kDt);
+        if (label->gameObject().activeSelf()) inView = f;
+    }
+    ASSERT_GE(inView, 0) << "the player's truck never came into view";
+    EXPECT_LT(label->shown(), me->truck->currentScore);
+    StepFor(label->countUpTime + 0.1f);
+    EXPECT_EQ(label->scoreText->text, std::to_string(me->truck->currentScore));
+
+    // A crush the player wins: a flash in the winning colour and "CRUSH!".
+    CharacterStats* rival = stage->Ais[0].get();
+    me->itemStack = 3;
+    rival->itemStack = 1;
+    rival->isStuned = false;
+    me->isStuned = false;
+    LiftLoad* myTray = me->GetComponentInChildren<LiftLoad>();
+    LiftLoad* theirTray = rival->GetComponentInChildren<LiftLoad>();
+    ASSERT_TRUE(myTray && theirTray);
+    StepFor(fb->floatTime + 0.1f);
+    gm()->DecideTrayCollision(theirTray->gameObject(), myTray->gameObject());
+    world.Step(kDt);
+    ASSERT_TRUE(rival->isStuned) << "the rival's stack fell";
+    EXPECT_EQ(fb->floaterTexts(), (std::vector<std::string>{"CRUSH!"}));
+    EXPECT_TRUE(fb->crushFlash->enabled());
+    EXPECT_GT(fb->crushFlash->color.a, 0);
+    Color rgb = fb->crushFlash->color;
+    rgb.a = 1;
+    EXPECT_EQ(rgb, fb->crushWinColor);
+    StepFor(fb->flashTime + 0.1f);
+    EXPECT_FALSE(fb->crushFlash->enabled());
 }
 
 } // namespace

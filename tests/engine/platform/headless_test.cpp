@@ -54,6 +54,26 @@ TEST(RunOptions, ParsesTheHeadlessOptions) {
         {{"--dt", "1/0"}, false, nullptr},
         {{"--seconds", "nan"}, false, nullptr},
         {{"stray"}, false, nullptr},
+        // Unknown options, values out of range, values that are options, counts without a bot.
+        {{"--bogus"}, false, nullptr},
+        {{"--stage", "1"}, false, nullptr},
+        {{"--dt", "1e-9"}, false, nullptr},
+        {{"--dt", "0.2"}, false, nullptr},
+        {{"--dt", "1/10"}, true, [](const RunOptions& o) { EXPECT_DOUBLE_EQ(o.dt, 0.1); }},
+        {{"--seconds", "1e300"}, false, nullptr},
+        {{"--seconds", "86400"}, true, [](const RunOptions& o) { EXPECT_DOUBLE_EQ(*o.seconds, 86400); }},
+        {{"--frames", "5184001"}, false, nullptr}, // a day and a frame at 1/60 s
+        {{"--frames", "5184000"}, true, nullptr},
+        {{"--data-dir=", "--bot"}, false, nullptr},
+        {{"--data-dir", "--bot"}, false, nullptr},
+        {{"--data-dir=--bot"}, true, [](const RunOptions& o) { EXPECT_EQ(o.dataDir, "--bot"); }},
+        {{"--bot=yes"}, false, nullptr},
+        {{"--stages", "2"}, false, nullptr},
+        {{"--screenshot=a.png", "--at-frame=3"},
+         true,
+         [](const RunOptions& o) {
+             EXPECT_EQ(o.extra, (std::vector<std::string>{"--screenshot=a.png", "--at-frame=3"}));
+         }},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"haultown"};

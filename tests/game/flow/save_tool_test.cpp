@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace game {
@@ -96,12 +97,15 @@ TEST_F(SaveTool, DumpSaysWhatAPathIsWhenItCannotBeASave) {
         std::ofstream f(junk, std::ios::binary);
         f << "not a save";
     }
+    const std::string pipe = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         std::string path;
         const char* says;
     };
     const Case cases[] = {
         {folder, "is a folder"},
+        {pipe, "not a regular file"},        // opened for reading, a pipe with no writer would wait for ever
         {"/dev/zero", "not a regular file"}, // read to its end, it never ends
         {"/dev/null", "not a regular file"},
         {huge, "1048577 bytes, far more than a save file holds"},

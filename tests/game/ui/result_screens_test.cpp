@@ -166,6 +166,7 @@ TEST_F(ResultScreens, BothFlagsSetWhenTheWaitResumesGrantTheTripledReward) {
     ASSERT_NE(gm(), nullptr);
     EXPECT_EQ(gm()->Diamond(), 1360);
     EXPECT_EQ(gm()->lastOpenedStage, 2);
+    EXPECT_EQ(TextOf("Canvas/Main/Stage"), "Stage 2"); // the main screen names the next stage
 }
 
 TEST_F(ResultScreens, SkipDuringTheTriplingCountUpKeepsTheEarnedReward) {

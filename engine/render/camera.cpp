@@ -34,7 +34,11 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("targetWidth", &Camera::targetWidth)
         .Field("targetHeight", &Camera::targetHeight)
         .Field("transparentBackground", &Camera::transparentBackground)
-        .Field("renderOnDemand", &Camera::renderOnDemand);
+        .Field("renderOnDemand", &Camera::renderOnDemand)
+        .Field("focus", &Camera::focus)
+        .Field("focusOffset", &Camera::focusOffset)
+        .Field("cutawayRadius", &Camera::cutawayRadius)
+        .Field("silhouetteColor", &Camera::silhouetteColor);
 }
 
 Vector2 Camera::pixelSize() const {

@@ -4,6 +4,7 @@
 // (portraits of the rivals). Screen points are pixels with the origin at the lower-left corner; viewport
 // points are screen points divided by the screen size; z is the distance in front of the camera.
 #include "engine/core/color.h"
+#include "engine/core/object.h"
 #include "engine/core/ray.h"
 #include "engine/core/reflect.h"
 #include "engine/render/mat4.h"
@@ -35,6 +36,13 @@ public:
     bool transparentBackground = false;
     // A render texture camera that draws only when asked (RequestRender) and once when it starts.
     bool renderOnDemand = false;
+    // What must stay in sight (the player's character), or null. Cut-away materials open a circle of
+    // cutawayRadius world units round focusOffset above it; its body parts (skinned renderers) hidden
+    // behind anything are drawn as a flat silhouette of silhouetteColor (alpha 0: none).
+    Ref<GameObject> focus;
+    Vector3 focusOffset{0, 0.9f, 0};
+    float cutawayRadius = 2.2f;
+    Color silhouetteColor = Color::clear();
 
     bool rendersToTexture() const { return !targetTexture.empty(); }
     // Size in pixels of what it draws to: its texture, or the screen.

@@ -57,9 +57,37 @@ void Fill(InstanceData& d, const Mat4& m, Color c) {
 struct Pending {
     int mesh;
     bool unlit;
+    bool cutaway;
     float depth;
     InstanceData data;
 };
+
+// A body part of the camera's focus, drawn after the rest of the solid world.
+struct FocusPart {
+    int mesh;
+    bool unlit;
+    InstanceData data;
+};
+
+bool Below(const Transform* t, const Transform* root) {
+    for (; t; t = t->parent())
+        if (t == root) return true;
+    return false;
+}
+
+// The cut-away circle round the camera's focus, in the camera's pixels.
+void SetupCutaway(const Camera& cam, CameraFrame& f) {
+    GameObject* focus = cam.focus.get();
+    if (!focus || !focus->activeInHierarchy() || cam.cutawayRadius <= 0) return;
+    const Vector3 p = focus->transform().position() + cam.focusOffset;
+    const float depth = Vector3::Dot(p - f.eye, f.forward);
+    if (depth <= cam.nearClipPlane) return;
+    const Vector3 s = cam.WorldToScreenPoint(p);
+    const float tanHalf = std::tan(Clamp(cam.fieldOfView, 1e-3f, 179.0f) * kDeg2Rad * 0.5f);
+    f.cutawayX = s.x;
+    f.cutawayY = s.y;
+    f.cutawayRadius = cam.cutawayRadius * (static_cast<float>(f.height) * 0.5f) / (tanHalf * depth);
+}
 
 void SetupCamera(RenderWorld& rw, const Camera& cam, CameraFrame& f) {
     const Transform& t = cam.transform();
@@ -89,6 +117,7 @@ void SetupCamera(RenderWorld& rw, const Camera& cam, CameraFrame& f) {
         f.ambient = l->ambient;
         break;
     }
+    SetupCutaway(cam, f);
 }
 
 } // namespace
@@ -105,6 +134,9 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
     MeshLibrary& meshes = rw.meshes();
     std::vector<std::vector<InstanceData>> solid(static_cast<size_t>(meshes.count() + 8) * 2);
     std::vector<Pending> clear;
+    // The focus's body parts, when hidden parts are to show as a silhouette.
+    const Transform* focus = cam.focus && cam.silhouetteColor.a > 0.001f ? &cam.focus->transform() : nullptr;
+    std::vector<FocusPart> body;
     for (RenderComponent* c : rw.renderers()) {
         auto* r = static_cast<Renderer*>(c);
         int layer = r->gameObject().layer();
@@ -125,10 +157,15 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
             continue;
         }
         Color color = r->materialColor();
-        if (r->transparent()) {
-            Pending p{mesh, r->unlit(), Vector3::Dot(center - eye, fwd), {}};
+        if (r->transparent() || r->cutaway()) {
+            Pending p{mesh, r->unlit(), r->cutaway(), Vector3::Dot(center - eye, fwd), {}};
             Fill(p.data, m, color);
             clear.push_back(p);
+            continue;
+        }
+        if (focus && Below(&r->transform(), focus) && dynamic_cast<const SkinnedMeshRenderer*>(r)) {
+            FocusPart& part = body.emplace_back(FocusPart{mesh, r->unlit(), {}});
+            Fill(part.data, m, color);
             continue;
         }
         size_t key = static_cast<size_t>(mesh) * 2 + (r->unlit() ? 1 : 0);
@@ -144,6 +181,37 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
         b.count = static_cast<uint32_t>(solid[key].size());
         out.instances.insert(out.instances.end(), solid[key].begin(), solid[key].end());
         out.batches.push_back(b);
+    }
+
+    // The focus's body: first its silhouette where the world drawn so far hides it, then the body itself,
+    // which covers the silhouette wherever it is in sight.
+    if (!body.empty()) {
+        std::stable_sort(body.begin(), body.end(), [](const FocusPart& a, const FocusPart& b) {
+            return a.mesh != b.mesh ? a.mesh < b.mesh : a.unlit < b.unlit;
+        });
+        for (int pass = 0; pass < 2; ++pass)
+            for (const FocusPart& part : body) {
+                const bool silhouette = pass == 0;
+                const bool unlit = silhouette || part.unlit;
+                if (out.batches.empty() || out.batches.back().mesh != part.mesh ||
+                    out.batches.back().silhouette != silhouette || out.batches.back().unlit != unlit ||
+                    out.batches.back().first + out.batches.back().count != out.instances.size()) {
+                    DrawBatch b;
+                    b.mesh = part.mesh;
+                    b.silhouette = silhouette;
+                    b.transparent = silhouette;
+                    b.unlit = unlit;
+                    b.first = static_cast<uint32_t>(out.instances.size());
+                    out.batches.push_back(b);
+                }
+                InstanceData d = part.data;
+                if (silhouette) {
+                    const Color s = cam.silhouetteColor;
+                    d.color[0] = s.r, d.color[1] = s.g, d.color[2] = s.b, d.color[3] = s.a;
+                }
+                out.instances.push_back(d);
+                out.batches.back().count++;
+            }
     }
 
     // Blob shadows: one batch of dark discs on the ground.
@@ -177,13 +245,14 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
                      [](const Pending& a, const Pending& b) { return a.depth > b.depth; });
     for (const Pending& p : clear) {
         if (out.batches.empty() || !out.batches.back().transparent || out.batches.back().mesh != p.mesh ||
-            out.batches.back().unlit != p.unlit ||
+            out.batches.back().unlit != p.unlit || out.batches.back().cutaway != p.cutaway ||
             out.batches.back().first + out.batches.back().count != out.instances.size() ||
             (shadows.count > 0 && out.batches.back().first == shadows.first)) {
             DrawBatch b;
             b.mesh = p.mesh;
             b.transparent = true;
             b.unlit = p.unlit;
+            b.cutaway = p.cutaway;
             b.first = static_cast<uint32_t>(out.instances.size());
             out.batches.push_back(b);
         }

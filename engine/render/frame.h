@@ -24,6 +24,8 @@ struct DrawBatch {
     uint32_t count = 0;
     bool transparent = false;
     bool unlit = false;
+    bool cutaway = false;    // opened round the camera's focus (see Material::cutaway)
+    bool silhouette = false; // drawn only where something nearer hides it (flat, blended)
 };
 
 struct CameraFrame {
@@ -39,6 +41,8 @@ struct CameraFrame {
     Color lightColor, ambient;
     int width = 0, height = 0;
     int renderTexture = -1; // -1: the screen
+    // The cut-away circle in the camera's pixels (origin lower left): centre and radius; radius 0: none.
+    float cutawayX = 0, cutawayY = 0, cutawayRadius = 0;
 };
 
 struct FrameStats {

@@ -86,6 +86,7 @@ bool GlRenderer::Init(std::string& err) {
     uFogColor_ = gl_.GetUniformLocation(meshProgram_, "uFogColor");
     uFog_ = gl_.GetUniformLocation(meshProgram_, "uFog");
     uUnlit_ = gl_.GetUniformLocation(meshProgram_, "uUnlit");
+    uCutaway_ = gl_.GetUniformLocation(meshProgram_, "uCutaway");
     uSkyTop_ = gl_.GetUniformLocation(skyProgram_, "uTop");
     uSkyHorizon_ = gl_.GetUniformLocation(skyProgram_, "uHorizon");
     uSkyPitch_ = gl_.GetUniformLocation(skyProgram_, "uPitch");
@@ -290,8 +291,8 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     // Meshes wind counter-clockwise about their outward normals in the world; the view's z flip makes
     // that clockwise on screen.
     gl_.FrontFace(GL_CW);
-    bool blending = false;
-    float unlit = -1;
+    bool blending = false, behind = false;
+    float unlit = -1, cutaway = -1;
     for (const DrawBatch& b : frame.batches) {
         if (b.mesh < 0 || b.count == 0) continue;
         if (b.transparent != blending) {
@@ -305,10 +306,20 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
                 gl_.DepthMask(GL_TRUE);
             }
         }
+        // A silhouette shows only where something nearer has been drawn.
+        if (b.silhouette != behind) {
+            behind = b.silhouette;
+            gl_.DepthFunc(behind ? GL_GREATER : GL_LEQUAL);
+        }
         float u = b.unlit ? 1.0f : 0.0f;
         if (u != unlit) {
             unlit = u;
             gl_.Uniform1f(uUnlit_, u);
+        }
+        float cut = b.cutaway && cam.cutawayRadius > 0 ? 1.0f : 0.0f;
+        if (cut != cutaway) {
+            cutaway = cut;
+            gl_.Uniform4f(uCutaway_, cam.cutawayX, cam.cutawayY, cam.cutawayRadius, cut);
         }
         GpuMesh& m = Mesh(rw, b.mesh);
         gl_.BindVertexArray(m.vao);
@@ -328,6 +339,7 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     }
     stats_.culled += frame.culled;
     gl_.BindVertexArray(0);
+    gl_.DepthFunc(GL_LEQUAL);
     gl_.DepthMask(GL_TRUE);
     gl_.Disable(GL_BLEND);
     gl_.Disable(GL_CULL_FACE);

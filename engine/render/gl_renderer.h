@@ -76,7 +76,7 @@ private:
     FrameStats stats_;
     // Uniform locations.
     int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uEye_ = -1, uFogColor_ = -1,
-        uFog_ = -1, uUnlit_ = -1;
+        uFog_ = -1, uUnlit_ = -1, uCutaway_ = -1;
     int uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyPitch_ = -1, uSkyTan_ = -1;
     int uSpriteScreen_ = -1, uSpriteTex_ = -1;
 };

@@ -42,6 +42,8 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform float uUnlit;
+// The cut-away circle: centre and radius in pixels, and 1 when this batch opens inside it.
+uniform vec4 uCutaway;
 out vec4 oColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -51,7 +53,16 @@ void main() {
     vec3 color = mix(vColor.rgb * light, vColor.rgb, uUnlit);
     float span = max(uFog.y - uFog.x, 0.001);
     float fog = clamp((distance(vWorld, uEye) - uFog.x) / span, 0.0, 1.0);
-    oColor = vec4(mix(color, uFogColor, fog), vColor.a);
+    float alpha = vColor.a;
+    if (uCutaway.w > 0.5) {
+        // Solid outside the circle, see-through inside, with a darker rim where the cut runs.
+        float d = distance(gl_FragCoord.xy, uCutaway.xy) / max(uCutaway.z, 1.0);
+        float open = 1.0 - smoothstep(0.82, 1.0, d);
+        float rim = smoothstep(0.74, 0.88, d) * (1.0 - smoothstep(0.96, 1.06, d));
+        color *= 1.0 - 0.4 * rim;
+        alpha = mix(1.0, alpha, open);
+    }
+    oColor = vec4(mix(color, uFogColor, fog), alpha);
 }
 )";
 

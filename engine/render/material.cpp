@@ -7,7 +7,8 @@ namespace engine {
 void Material::Reflect(TypeBuilder<Material>& t) {
     t.Field("color", &Material::color)
         .Field("transparent", &Material::transparent)
-        .Field("unlit", &Material::unlit);
+        .Field("unlit", &Material::unlit)
+        .Field("cutaway", &Material::cutaway);
 }
 
 } // namespace engine

@@ -13,6 +13,10 @@ public:
     bool transparent = false;
     // Ignores the light (signs, glowing bits).
     bool unlit = false;
+    // Solid except inside the drawing camera's cut-away circle round its focus, where it is see-through
+    // by the colour's alpha with a darker rim: scenery that must not hide the player yet still reads as
+    // solid. Drawn with the see-through objects; a camera without a focus draws it see-through all over.
+    bool cutaway = false;
 
     static void Reflect(TypeBuilder<Material>& t);
 };

@@ -46,6 +46,7 @@ public:
     void SetMaterialColor(Color c);
     bool transparent() const { return material && material->transparent; }
     bool unlit() const { return material && material->unlit; }
+    bool cutaway() const { return material && material->cutaway; }
 
     // The mesh's box and the box around the renderer in world space.
     Bounds localBounds() const;

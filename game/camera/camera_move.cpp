@@ -1,6 +1,7 @@
 #include "game/camera/camera_move.h"
 
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/stage.h"
@@ -86,9 +87,21 @@ void CameraMove::ShakeCamera(float power, float time, float cool) {
     shakeCoolTimer = cool;
 }
 
+void CameraMove::KeepPlayerInSight() {
+    if (!camera_) camera_ = GetComponent<engine::Camera>();
+    if (!camera_) return;
+    camera_->focus = PlayerObject();
+    // The silhouette wears the player's team colour, at the strength the scene gives it.
+    if (player && player->truck && player->truck->dressed()) {
+        const engine::Color c = player->truck->ownerColor;
+        camera_->silhouetteColor = {c.r, c.g, c.b, camera_->silhouetteColor.a};
+    }
+}
+
 void CameraMove::LateUpdate() {
     GameManager* gm = GameManager::GM();
     if (!gm) return;
+    KeepPlayerInSight();
     switch (gm->State()) {
     case GameState::Start:
         if (!CoStartCameraMove.set() && curStageInfo) CoStartCameraMove = StartCoroutine(StartCameraMove());

@@ -4,6 +4,10 @@
 #include "engine/core/field_traits.h"
 #include "game/camera/camera_path.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace game {
 
 class CharacterStats;
@@ -74,6 +78,10 @@ private:
     void Follow();
     void Shake();
     void Ending();
+    // Tells the camera to keep the player in sight: see-through scenery opens round it, and its body
+    // shows as a silhouette in its team colour where something hides it.
+    void KeepPlayerInSight();
+    engine::Ref<engine::Camera> camera_;
 };
 
 } // namespace game

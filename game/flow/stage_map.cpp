@@ -127,10 +127,10 @@ bool Parse(const std::string& text, const std::string& file, Settings& out, std:
 }
 
 // The materials the stage is dressed in, named in the kit: wall colours with their roofs, and the
-// see-through looks of walls, roofs and tree crowns.
+// see-through looks of walls (one per wall colour, or one for all), roofs and tree crowns.
 struct Look {
-    std::vector<std::string> walls, roofs;
-    std::string plinth, wallGlass, roofGlass, trunk, leaves, leavesGlass;
+    std::vector<std::string> walls, roofs, wallGlass, roofGlass;
+    std::string plinth, trunk, leaves, leavesGlass;
 };
 
 bool IsBuilding(const std::vector<std::string>& rows, int col, int row) {
@@ -149,21 +149,30 @@ Json MeshRef(const std::string& path) {
     return Json{{"ref", path}, {"component", "MeshRenderer"}};
 }
 
-// One building cell: a low plinth that always shows, walls that turn see-through while they hide the
+// One building cell: a plinth in the roof colour that always shows (what stays of the building once the
+// player is past it: its footprint, plainly not pavement), walls that turn see-through while they hide the
 // player and go away once the player is past them, and a roof cap and awning as its two logo pieces.
 // A front building (street to its south, facing the camera) has its awning over the street.
 Json Building(const std::string& stage, const std::string& id, float x, float z, int storeys, int colour,
               bool front, const Look& look) {
-    const float h = 4.0f + static_cast<float>(storeys) * 1.5f, plinth = 0.8f;
+    const float h = 4.0f + static_cast<float>(storeys) * 1.5f, plinth = 1.2f;
     const std::string self = stage + "/Houses/House" + id;
     const std::string& wall = look.walls[static_cast<size_t>(colour) % look.walls.size()];
     const std::string& roof = look.roofs[static_cast<size_t>(colour) % look.roofs.size()];
+    const std::string& wallGlass = look.wallGlass[static_cast<size_t>(colour) % look.wallGlass.size()];
+    const std::string& roofGlass = look.roofGlass[static_cast<size_t>(colour) % look.roofGlass.size()];
     const float w = kCell * 0.96f;
     Json children =
         Json::array({{{"name", "Plinth"},
                       {"position", Vec(0, plinth / 2 - h / 2, 0)},
                       {"scale", Vec(w + 0.1f, plinth, w + 0.1f)},
-                      {"components", Json::array({Mesh("cube", look.plinth)})}},
+                      {"components", Json::array({Mesh("cube", roof)})}},
+                     // The plinth's top in the wall colour inside a rim of the roof colour: under the walls
+                     // while they stand, the building's footprint once they are gone.
+                     {{"name", "PlinthTop"},
+                      {"position", Vec(0, plinth + 0.03f - h / 2, 0)},
+                      {"scale", Vec(w - 0.5f, 0.06f, w - 0.5f)},
+                      {"components", Json::array({Mesh("cube", wall)})}},
                      {{"name", "Walls"},
                       {"position", Vec(0, plinth / 2, 0)},
                       {"scale", Vec(w, h - plinth, w)},
@@ -180,9 +189,9 @@ Json Building(const std::string& stage, const std::string& id, float x, float z,
                 {"aboutShops", Json::array({MeshRef(self + "/Walls")})},
                 {"buildingLogo", Json::array({MeshRef(self + "/Roof"), MeshRef(self + "/Awning")})},
                 {"shopOriginal", Asset(wall)},
-                {"shopTransparent", Asset(look.wallGlass)},
+                {"shopTransparent", Asset(wallGlass)},
                 {"logoOriginal", Asset(roof)},
-                {"logoTransparent", Asset(look.roofGlass)}};
+                {"logoTransparent", Asset(roofGlass)}};
     return {{"name", "House" + id},
             {"layer", "Building"},
             {"position", Vec(x, h / 2, z)},
@@ -252,22 +261,24 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
         };
         names("walls", look.walls);
         names("roofs", look.roofs);
+        for (auto [key, list] : {std::pair{"wallGlass", &look.wallGlass}, {"roofGlass", &look.roofGlass}}) {
+            names(key, *list);
+            if (std::string one = kitName(key); !one.empty()) list->push_back(one);
+        }
         look.plinth = kitName("plinth");
-        look.wallGlass = kitName("wallGlass");
-        look.roofGlass = kitName("roofGlass");
         look.trunk = kitName("trunk");
         look.leaves = kitName("leaves");
         look.leavesGlass = kitName("leavesGlass");
         std::string missing;
         if (look.walls.empty() || look.roofs.size() != look.walls.size())
             missing = "\"walls\" and \"roofs\" (as many roofs as walls)";
-        for (auto [key, v] : {std::pair{"plinth", &look.plinth},
-                              {"wallGlass", &look.wallGlass},
-                              {"roofGlass", &look.roofGlass},
-                              {"trunk", &look.trunk},
-                              {"leaves", &look.leaves},
-                              {"leavesGlass", &look.leavesGlass}})
-            if (v->empty() && missing.empty()) missing = std::string("\"") + key + "\"";
+        for (auto [key, absent] : {std::pair{"plinth", look.plinth.empty()},
+                                   {"wallGlass", look.wallGlass.empty()},
+                                   {"roofGlass", look.roofGlass.empty()},
+                                   {"trunk", look.trunk.empty()},
+                                   {"leaves", look.leaves.empty()},
+                                   {"leavesGlass", look.leavesGlass.empty()}})
+            if (absent && missing.empty()) missing = std::string("\"") + key + "\"";
         if (!missing.empty()) {
             r.error = kitFile + " names no material for " + missing;
             return r;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace game {
@@ -95,6 +97,29 @@ TEST_F(SaveFileTest, WriteIntoAMissingFolderFailsAndSaysWhere) {
     EXPECT_FALSE(w.ok);
     EXPECT_NE(w.message.find(path), std::string::npos) << w.message;
     EXPECT_TRUE(FilesInFolder().empty());
+}
+
+TEST_F(SaveFileTest, ASaveThatCannotBeWrittenWholeLeavesTheOldFileAndSaysWhy) {
+    // A disk that takes no more bytes, made here (even for root) by a file size limit of a few bytes: the
+    // write itself fails, after the temporary file was made.
+    const Bytes old = EncodeSaveData(SomeProgress());
+    ASSERT_TRUE(WriteSaveFileAtomically(path_, old).ok);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN); // the write then fails instead of ending the test
+    rlimit tiny = before;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    SaveData next = SomeProgress();
+    next.openStage = 10;
+    const SaveWriteResult w = WriteSaveFileAtomically(path_, EncodeSaveData(next));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.error, EFBIG);
+    EXPECT_NE(w.message.find("could not write " + path_ + ".tmp"), std::string::npos) << w.message;
+    EXPECT_EQ(ReadRaw(path_), old) << "the previous save was touched";
+    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"playInfo.fun"}) << "the partial file was left";
 }
 
 TEST_F(SaveFileTest, MissingFileIsReportedWithTheLogText) {

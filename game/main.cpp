@@ -25,10 +25,14 @@ void PrintStageRecord(const game::BotStageRecord& r) {
         rivals += std::string(rivals.empty() ? "" : ",") + "{\"kind\":\"" + rv.kind +
                   "\",\"delivered\":" + std::to_string(rv.delivered) +
                   ",\"deliveries\":" + std::to_string(rv.deliveries) + "}";
-    std::printf("{\"stage\":%d,\"profile\":\"%s\",\"winner\":\"%s\",\"player_won\":%s,\"seconds\":%.4f,"
-                "\"delivered\":%d,\"diamonds\":%d,\"goal\":%d,\"deliveries\":%d,\"rivals\":[%s]}\n",
-                r.stage, r.profile.c_str(), r.winner.c_str(), r.playerWon ? "true" : "false", r.seconds,
-                r.delivered, r.diamonds, r.goal, r.deliveries, rivals.c_str());
+    std::string skins;
+    for (const std::string& k : r.skins)
+        skins += std::string(skins.empty() ? "" : ",") + "\"" + k + "\"";
+    std::printf(
+        "{\"stage\":%d,\"profile\":\"%s\",\"winner\":\"%s\",\"player_won\":%s,\"seconds\":%.4f,"
+        "\"delivered\":%d,\"diamonds\":%d,\"goal\":%d,\"deliveries\":%d,\"rivals\":[%s],\"skins\":[%s]}\n",
+        r.stage, r.profile.c_str(), r.winner.c_str(), r.playerWon ? "true" : "false", r.seconds, r.delivered,
+        r.diamonds, r.goal, r.deliveries, rivals.c_str(), skins.c_str());
     std::fflush(stdout);
 }
 

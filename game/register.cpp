@@ -28,6 +28,7 @@
 #include "game/ui/fade_in_out.h"
 #include "game/ui/in_game_window.h"
 #include "game/ui/indicator_player.h"
+#include "game/ui/main_script.h"
 #include "game/ui/main_windows.h"
 #include "game/ui/notice_card.h"
 #include "game/ui/parking_indicator.h"
@@ -36,10 +37,12 @@
 #include "game/ui/result_windows.h"
 #include "game/ui/hud_feedback.h"
 #include "game/ui/indicator_layout.h"
+#include "game/ui/reward_popup.h"
 #include "game/ui/score_board.h"
 #include "game/ui/truck_indicator.h"
 #include "game/ui/rotate_image.h"
 #include "game/ui/stage_reward.h"
+#include "game/ui/storage_button.h"
 #include "game/ui/storage_button_group.h"
 #include "game/ui/swipe_hint.h"
 #include "game/ui/three_to_two_example.h"
@@ -108,6 +111,10 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<OpenWindowButton>("OpenWindowButton");
     r.AddComponent<MainWindows>("MainWindows");
     r.AddComponent<StorageButtonGroup>("StorageButtonGroup");
+    r.AddComponent<StorageButton>("StorageButton");
+    r.AddComponent<MainScript>("MainScript");
+    r.AddComponent<Rotate3DUI>("Rotate3DUI");
+    r.AddComponent<SkinPortraits>("SkinPortraits");
     r.AddComponent<Indicator_AI>("Indicator_AI");
     r.AddComponent<InGameWindow>("InGameWindow");
     r.AddComponent<ParkingIndicator>("ParkingIndicator");

@@ -128,8 +128,10 @@ void PlayerBot::Step() {
         gm->State() != GameState::Idle) {
         records_.back().settled = true;
         records_.back().diamonds = gm->Diamond();
+        records_.back().skins = OwnedSkins(*gm);
         if (onRecordSettled_) onRecordSettled_(records_.back());
     }
+    if (storageBot_.Step()) return;
     CharacterStats* me = gm->player ? gm->player->GetComponent<CharacterStats>() : nullptr;
     if (state == GameState::Play && !inPlay_) {
         inPlay_ = true;

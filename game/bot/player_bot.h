@@ -9,6 +9,7 @@
 #include "engine/core/vector.h"
 #include "game/bot/bot_profile.h"
 #include "game/bot/bot_sight.h"
+#include "game/bot/storage_bot.h"
 
 #include <functional>
 #include <string>
@@ -44,7 +45,8 @@ struct BotStageRecord {
         false;        // the next screen is up, with the balance the result left (false: the run ended first)
     int diamonds = 0; // the balance once the result is settled
     int goal = 0;     // the stage's goal score
-    int deliveries = 0; // loads the player brought to its truck
+    int deliveries = 0;             // loads the player brought to its truck
+    std::vector<std::string> skins; // the skins owned once the result is settled
     std::vector<BotRivalRecord> rivals;
 };
 
@@ -84,6 +86,7 @@ private:
     double now() const;
 
     engine::World& world_;
+    StorageBot storageBot_{world_}; // the skin storages' visits
     BotProfile profile_;
     engine::Random random_; // its own, so that its dice leave the game's sequence alone
     BotSight sight_;

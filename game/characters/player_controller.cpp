@@ -7,6 +7,7 @@
 #include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
 #include "game/input/multi_touch.h"
+#include "game/world/lift_load.h"
 #include "game/world/truck_script.h"
 
 namespace game {
@@ -28,15 +29,39 @@ void PlayerController::Awake() {
 }
 
 void PlayerController::Init(engine::GameObject* skinPrefab) {
-    engine::GameObject* model = skinPrefab ? skinPrefab : defaultSkin.get();
-    if (model) world().Instantiate(*model, skinParent ? &skinParent->transform() : &transform());
+    FindParts(); // the player may still be inactive here: its own Awake comes when it is shown
+    if (!agent) agent = GetComponent<engine::NavMeshAgent>();
+    if (!rigid) rigid = GetComponent<engine::Rigidbody>();
+    engine::Transform* parent = skinParent ? &skinParent->transform() : &transform();
+    // Exactly one body: a model left from an earlier dressing goes first.
+    if (model_) world().Destroy(model_.get());
+    model_ = nullptr;
+    engine::GameObject* source = skinPrefab ? skinPrefab : defaultSkin.get();
+    if (source) model_ = world().Instantiate(*source, parent);
+    if (!model_) world().log().Warning("PlayerController: no skin model to dress the player in");
+
     skin = nullptr;
-    for (engine::Renderer* r : gameObject().GetComponentsInChildren<engine::Renderer>(true))
+    engine::GameObject& dressed = model_ ? *model_ : gameObject(); // an old copy may wait to be destroyed
+    for (engine::SkinnedMeshRenderer* r : dressed.GetComponentsInChildren<engine::SkinnedMeshRenderer>(true))
         if (r->gameObject().CompareTag("Skin")) {
             skin = r;
             break;
         }
     if (!skinPrefab && skin) skin->SetMaterialColor(defaulColor);
+    if (model_) {
+        if (engine::Component* a = FindAnimator(*model_)) animator = a;
+        // The carried column rests on the model's hands, so it bobs and sways with the carry clips.
+        engine::Transform* hands = model_->transform().Find("Hands");
+        LiftLoad* tray = GetComponentInChildren<LiftLoad>(true);
+        if (hands && tray) {
+            tray->transform().SetParent(hands, false);
+            tray->transform().SetLocalPosition(engine::Vector3::zero());
+            tray->transform().SetLocalRotation(engine::Quaternion::identity());
+        } else if (!hands) {
+            world().log().Warning("PlayerController: the skin model \"" + model_->name +
+                                  "\" has no Hands; the stack stays where the player template holds it");
+        }
+    }
     if (stats && stats->truck && stats->truck->dokingSpot) {
         engine::Vector3 p = stats->truck->dokingSpot->transform().position() + transform().forward() * 2.0f;
         transform().SetPosition(p);

@@ -6,7 +6,7 @@
 namespace engine {
 class NavMeshAgent;
 class Rigidbody;
-class Renderer;
+class SkinnedMeshRenderer;
 } // namespace engine
 
 namespace game {
@@ -19,7 +19,7 @@ public:
     float stunTimer = 0;
     engine::Ref<engine::GameObject> defaultSkin;
     engine::Ref<engine::GameObject> skinParent;
-    engine::Ref<engine::Renderer> skin;
+    engine::Ref<engine::SkinnedMeshRenderer> skin;
     engine::Ref<engine::NavMeshAgent> agent;
     engine::Ref<engine::Rigidbody> rigid;
     engine::Color defaulColor = engine::Color::white();
@@ -35,8 +35,12 @@ public:
 
     static void Reflect(engine::TypeBuilder<PlayerController>& t);
 
+    // The model dressed by Init (the chosen skin's copy or the default body).
+    engine::GameObject* model() const { return model_.get(); }
+
 private:
     engine::Vector3 direction;
+    engine::Ref<engine::GameObject> model_;
 };
 
 } // namespace game

@@ -13,6 +13,7 @@
 #include "game/ui/main_windows.h"
 #include "game/ui/parking_indicator.h"
 #include "game/ui/result_windows.h"
+#include "game/ui/stage_reward.h"
 #include "game/ui/storage_button_group.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/window_manager.h"
@@ -257,6 +258,7 @@ void GameManager::LoadData() {
         diamond = d->diamond;
         randStageInfo = {d->randStageIndex, d->randAiIndexs};
         tutorialDone = d->tutorialDone;
+        CatchUpStageRewards(world(), lastOpenedStage);
         return;
     }
     lastOpenedStage = 1;

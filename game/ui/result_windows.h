@@ -1,6 +1,6 @@
 #pragma once
 // The result screens (win: the diamond reward with its count-up and the x3 offer; defeat: retry or
-// leave) and the new-skin popup.
+// leave). The new-skin popup is in reward_popup.h.
 #include "game/ui/generic_window.h"
 
 namespace engine {
@@ -55,13 +55,6 @@ public:
 
 private:
     engine::Routine WaitRewardAD();
-};
-
-class Wind2_rewardpopup : public GenericWindow {
-public:
-    void Open() override { GenericWindow::Open(); }
-    void Close() override { GenericWindow::Close(); }
-    static void Reflect(engine::TypeBuilder<Wind2_rewardpopup>& t) { t.Base<GenericWindow>(); }
 };
 
 } // namespace game

@@ -48,7 +48,9 @@ void TruckIndicator::Update() {
     }
     // Placed and turned as the rivals' arrows are: on the border where the truck's projection leaves the
     // screen, mirrored when the truck is behind the camera.
-    const engine::Vector3 truckPos = truck->transform().position();
+    // The bay is where the player has to go (and what shows first as the trucks come into view).
+    const engine::Vector3 truckPos =
+        truck->dokingSpot ? truck->dokingSpot->transform().position() : truck->transform().position();
     const engine::Vector3 t = cam->WorldToScreenPoint(truckPos);
     const engine::Vector3 p = cam->WorldToScreenPoint(player->transform().position());
     const bool off = IsOffScreen(t, engine::ScreenSize(world()));

@@ -1,6 +1,6 @@
 #pragma once
-// The way home: while the player carries a stack worth delivering and its truck is off screen, an arrow
-// in the player's colour on the screen border points at the truck.
+// The way home: while the player carries a stack worth delivering and its truck's bay is off screen, an
+// arrow in the player's colour on the screen border points at the bay.
 #include "engine/core/field_traits.h"
 
 namespace engine {

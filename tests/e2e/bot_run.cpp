@@ -15,8 +15,9 @@ std::optional<StageLine> ParseStageLine(const std::string& line, std::string& er
     std::vector<std::string> got;
     for (auto it = j.begin(); it != j.end(); ++it)
         got.push_back(it.key());
-    const std::vector<std::string> order{"stage",     "profile",  "winner", "player_won", "seconds",
-                                         "delivered", "diamonds", "goal",   "deliveries", "rivals"};
+    const std::vector<std::string> order{"stage",      "profile",   "winner",   "player_won",
+                                         "seconds",    "delivered", "diamonds", "goal",
+                                         "deliveries", "rivals",    "skins"};
     if (got != order) {
         err = "not the fields of a stage line, in order: " + line;
         return std::nullopt;
@@ -24,7 +25,7 @@ std::optional<StageLine> ParseStageLine(const std::string& line, std::string& er
     if (!j["stage"].is_number_integer() || !j["delivered"].is_number_integer() ||
         !j["diamonds"].is_number_integer() || !j["seconds"].is_number() || !j["winner"].is_string() ||
         !j["player_won"].is_boolean() || !j["profile"].is_string() || !j["goal"].is_number_integer() ||
-        !j["deliveries"].is_number_integer() || !j["rivals"].is_array()) {
+        !j["deliveries"].is_number_integer() || !j["rivals"].is_array() || !j["skins"].is_array()) {
         err = "a field of the stage line has the wrong type: " + line;
         return std::nullopt;
     }
@@ -48,6 +49,13 @@ std::optional<StageLine> ParseStageLine(const std::string& line, std::string& er
         s.rivalKinds.push_back(r["kind"].get<std::string>());
         s.rivalDelivered.push_back(r["delivered"].get<int>());
         s.rivalDeliveries.push_back(r["deliveries"].get<int>());
+    }
+    for (const auto& k : j["skins"]) {
+        if (!k.is_string()) {
+            err = "a skin of the stage line is not a name: " + line;
+            return std::nullopt;
+        }
+        s.skins.push_back(k.get<std::string>());
     }
     return s;
 }

@@ -21,6 +21,7 @@ struct StageLine {
     int deliveries = 0; // the player's loads
     std::vector<std::string> rivalKinds;
     std::vector<int> rivalDelivered, rivalDeliveries;
+    std::vector<std::string> skins; // owned once the result is settled
 };
 
 // Reads a stage line; nothing (with err) when it is not one, field names, order and types included.

@@ -105,7 +105,10 @@ void CheckCharacter(engine::World& world, const game::CharacterStats& cs, const 
         out.Add(where, o, "CharacterStats.stats is not set");
     else
         CheckUnitStats(*cs.stats, where, o, out);
+    auto* player = o.GetComponent<game::PlayerController>();
     auto* animator = o.GetComponentInChildren<engine::Animator>(true);
+    if (!animator && player && player->defaultSkin) // the player is dressed in its model at stage start
+        animator = player->defaultSkin->GetComponentInChildren<engine::Animator>(true);
     if (!animator || &animator->gameObject() == &o) {
         out.Add(where, o, "no Animator on a child of the character");
     } else {
@@ -123,7 +126,6 @@ void CheckCharacter(engine::World& world, const game::CharacterStats& cs, const 
         else if (!SolidOn(lift->gameObject()) || !OnLayer(world, lift->gameObject(), "Tray"))
             out.Add(where, lift->gameObject(), "the LiftLoad needs a collider on the layer \"Tray\"");
     }
-    auto* player = o.GetComponent<game::PlayerController>();
     bool skinned = HasTaggedRenderer(o, "Skin") ||
                    (player && player->defaultSkin && HasTaggedRenderer(*player->defaultSkin, "Skin"));
     if (!pedestrian && !skinned) out.Add(where, o, "no body renderer tagged \"Skin\"");

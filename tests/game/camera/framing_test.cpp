@@ -42,6 +42,7 @@ protected:
         ASSERT_TRUE(controller);
         player = &controller->gameObject();
         player->SetActive(true);
+        controller->Init(nullptr); // dressed in its default body, as at the start of a stage
         player->transform().SetPosition({0, 0, 0});
     }
 

@@ -65,6 +65,7 @@ TEST_F(Delivery, ThePlayerIsHeldByThePushAndItsTimeCountsTowardsTheNextStun) {
     GameObject* o = Make("characters/Player", spot + Vector3{0, 0, 0.5f});
     ASSERT_TRUE(o);
     auto* pc = o->GetComponent<PlayerController>();
+    pc->Init(nullptr); // dressed in its default body, as at the start of a stage
     pc->multiTouch = touch;
     gm->player = o;
     CharacterStats* s = pc->stats.get();

@@ -8,6 +8,7 @@ protected:
     PlayerController* Player(Vector3 at) {
         GameObject* o = Make("characters/Player", at, {0, 90, 0}); // facing +x
         auto* pc = o->GetComponent<PlayerController>();
+        pc->Init(nullptr); // dressed in its default body, as at the start of a stage
         pc->multiTouch = touch;
         gm->player = o;
         return pc;
@@ -55,7 +56,10 @@ TEST_F(Trays, TheLoserIsPushedBackAFewUnitsAndComesToRest) {
         GameObject* o = Make(std::string("characters/") + kind, {0, 0, 0});
         ASSERT_TRUE(o);
         auto* s = o->GetComponent<CharacterStats>();
-        if (auto* pc = o->GetComponent<PlayerController>()) pc->multiTouch = touch;
+        if (auto* pc = o->GetComponent<PlayerController>()) {
+            pc->Init(nullptr);
+            pc->multiTouch = touch;
+        }
         s->itemStack = 1;
         s->DropItem({1, 0, 0});
         Run(s->stats->stunTime - 0.1f); // still stunned: only the push has moved it

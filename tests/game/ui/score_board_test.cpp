@@ -196,8 +196,11 @@ TEST_F(Board, PickingUpBuyingDeliveringAndCrushingEachGetAVisibleAnswer) {
     ScoreChip* label = board->truckLabels.empty() ? nullptr : board->truckLabels[0].get();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->truck.get(), me->truck.get());
-    StepFor(3.2f); // the truck view is over; a few steps up the street the trucks are in the frame
+    // The player starts beside its truck: it walks off up the town, out of the trucks' frame, while the
+    // truck view runs.
     const Vector3 bay = me->truck->dokingSpot->transform().position();
+    me->transform().SetPosition({bay.x, me->transform().position().y, bay.z + 40});
+    StepFor(3.2f); // the truck view is over; a few steps up the street the trucks are in the frame
     me->transform().SetPosition({bay.x, me->transform().position().y, bay.z + 8});
     int inView = -1;
     for (int f = 0; f < 60 * 2 && inView < 0; ++f) {

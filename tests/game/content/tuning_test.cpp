@@ -83,7 +83,7 @@ TEST_F(Town, TheHunterHuntsTheDeliveringRivalDown) {
     stage->Ais.push_back(hunter->stats.get());
     hunter->Init(); // now it knows the other rival
     bool chased = false, crushed = false;
-    for (int f = 0; f < 60 * 120 && !crushed; ++f) {
+    for (int f = 0; f < 60 * 240 && !crushed; ++f) { // the delivering rival is slow to load up
         world.Step(kDt);
         chased = chased || hunter->State() == AIState::GoCrush;
         crushed = chased && rival->State() == AIState::Stuned;

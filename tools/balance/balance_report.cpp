@@ -227,13 +227,13 @@ Summary Summarise(const std::vector<RunResult>& results) {
     std::set<int> stages;
     std::map<std::pair<std::string, int>, std::vector<const RunResult*>> groups;
     for (const RunResult& r : results) {
-        if (std::find(s.profiles.begin(), s.profiles.end(), r.spec.profile) == s.profiles.end())
-            s.profiles.push_back(r.spec.profile);
-        stages.insert(r.spec.stage);
-        groups[{r.spec.profile, r.spec.stage}].push_back(&r);
+        if (std::find(s.profiles.begin(), s.profiles.end(), r.play.profile) == s.profiles.end())
+            s.profiles.push_back(r.play.profile);
+        stages.insert(r.play.stage);
+        groups[{r.play.profile, r.play.stage}].push_back(&r);
         if (!r.ok)
-            s.errors.push_back(r.spec.profile + " stage " + std::to_string(r.spec.stage) + " seed " +
-                               std::to_string(r.spec.seed) + ": " + r.error);
+            s.errors.push_back(r.play.profile + " stage " + std::to_string(r.play.stage) + " seed " +
+                               std::to_string(r.play.seed) + ": " + r.error);
     }
     s.stages.assign(stages.begin(), stages.end());
     for (auto& [key, plays] : groups) {

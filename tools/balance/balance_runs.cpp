@@ -95,13 +95,13 @@ bool ReadStageLine(const std::string& line, RunResult& out, std::string& err) {
     return true;
 }
 
-std::vector<std::string> SaveFields(const RunSpec& spec, const RunPlan& plan) {
-    if (spec.stage <= 1) return {};
-    std::vector<std::string> f{"openStage=" + std::to_string(spec.stage), "tutorialDone=true"};
-    if (spec.stage > plan.finalStage) {
+std::vector<std::string> SaveFields(const Play& play, const RunPlan& plan) {
+    if (play.stage <= 1) return {};
+    std::vector<std::string> f{"openStage=" + std::to_string(play.stage), "tutorialDone=true"};
+    if (play.stage > plan.finalStage) {
         // The game draws these when the last authored stage is cleared; here the seed does.
         std::mt19937 dice(
-            static_cast<std::mt19937::result_type>(spec.seed * 7919u + static_cast<unsigned>(spec.stage)));
+            static_cast<std::mt19937::result_type>(play.seed * 7919u + static_cast<unsigned>(play.stage)));
         auto draw = [&](int n) { return std::uniform_int_distribution<int>(0, std::max(n, 1) - 1)(dice); };
         f.push_back("randStageIndex=" + std::to_string(1 + draw(plan.finalStage)));
         const int k = plan.randomRivalKinds;
@@ -111,16 +111,16 @@ std::vector<std::string> SaveFields(const RunSpec& spec, const RunPlan& plan) {
     return f;
 }
 
-std::vector<RunResult> RunAll(const std::vector<RunSpec>& specs, const RunPlan& plan,
+std::vector<RunResult> RunAll(const std::vector<Play>& plays, const RunPlan& plan,
                               void (*progress)(size_t, size_t)) {
-    std::vector<RunResult> results(specs.size());
+    std::vector<RunResult> results(plays.size());
     std::map<pid_t, size_t> running;
     size_t next = 0, done = 0;
     const fs::path scratch = plan.scratchDir;
     auto dirOf = [&](size_t i) { return scratch / ("play-" + std::to_string(i)); };
     auto finish = [&](size_t i, const std::string& error) {
         RunResult& r = results[i];
-        r.spec = specs[i];
+        r.play = plays[i];
         const fs::path dir = dirOf(i);
         if (error.empty()) {
             std::istringstream lines(ReadAll(dir / "out.jsonl"));
@@ -136,10 +136,10 @@ std::vector<RunResult> RunAll(const std::vector<RunSpec>& specs, const RunPlan& 
         std::error_code ec;
         if (r.ok) fs::remove_all(dir, ec);
         ++done;
-        if (progress) progress(done, specs.size());
+        if (progress) progress(done, plays.size());
     };
     auto start = [&](size_t i) {
-        const RunSpec& s = specs[i];
+        const Play& s = plays[i];
         const fs::path dir = dirOf(i), data = dir / "data";
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -180,8 +180,8 @@ std::vector<RunResult> RunAll(const std::vector<RunSpec>& specs, const RunPlan& 
         else
             running[pid] = i;
     };
-    while (done < specs.size()) {
-        while (next < specs.size() && static_cast<int>(running.size()) < std::max(plan.jobs, 1))
+    while (done < plays.size()) {
+        while (next < plays.size() && static_cast<int>(running.size()) < std::max(plan.jobs, 1))
             start(next++);
         if (running.empty()) continue;
         int status = 0;

@@ -8,7 +8,7 @@
 
 namespace balance {
 
-struct RunSpec {
+struct Play {
     std::string profile;
     int stage = 1;
     uint64_t seed = 1;
@@ -21,7 +21,7 @@ struct RivalResult {
 };
 
 struct RunResult {
-    RunSpec spec;
+    Play play;
     bool ok = false;
     std::string error; // why not
     bool playerWon = false;
@@ -49,10 +49,10 @@ struct RunPlan {
 // The save-writing options for a play of that stage: nothing for stage 1 (a first start, tutorial and
 // all), the stage and the tutorial done from stage 2 on, and past the last authored stage a scene and
 // rivals drawn from the seed.
-std::vector<std::string> SaveFields(const RunSpec& spec, const RunPlan& plan);
+std::vector<std::string> SaveFields(const Play& play, const RunPlan& plan);
 
-// Plays every spec; progress(done, total) after each. Results come in the specs' order.
-std::vector<RunResult> RunAll(const std::vector<RunSpec>& specs, const RunPlan& plan,
+// Plays every play; progress(done, total) after each. Results come in the plays' order.
+std::vector<RunResult> RunAll(const std::vector<Play>& plays, const RunPlan& plan,
                               void (*progress)(size_t done, size_t total) = nullptr);
 
 } // namespace balance

@@ -117,20 +117,20 @@ int main(int argc, char** argv) {
     if (ec) return Usage(("cannot make " + out.string()).c_str());
     plan.scratchDir = (out / "plays").string();
 
-    std::vector<balance::RunSpec> specs;
+    std::vector<balance::Play> todo;
     for (const std::string& p : profiles)
         for (int st : stages)
             for (int s = 0; s < seeds; ++s)
-                specs.push_back({p, st, static_cast<uint64_t>(firstSeed + s)});
+                todo.push_back({p, st, static_cast<uint64_t>(firstSeed + s)});
     const auto t0 = std::chrono::steady_clock::now();
-    std::vector<balance::RunResult> results = balance::RunAll(specs, plan, Progress);
+    std::vector<balance::RunResult> results = balance::RunAll(todo, plan, Progress);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     fs::remove_all(plan.scratchDir, ec);
 
-    std::ofstream plays(out / "plays.jsonl");
+    std::ofstream lines(out / "plays.jsonl");
     for (const balance::RunResult& r : results) {
-        nlohmann::ordered_json j{{"profile", r.spec.profile}, {"stage", r.spec.stage},
-                                 {"seed", r.spec.seed},       {"ok", r.ok},
+        nlohmann::ordered_json j{{"profile", r.play.profile}, {"stage", r.play.stage},
+                                 {"seed", r.play.seed},       {"ok", r.ok},
                                  {"winner", r.winner},        {"player_won", r.playerWon},
                                  {"seconds", r.seconds},      {"goal", r.goal},
                                  {"delivered", r.delivered},  {"diamonds", r.diamonds},
@@ -140,13 +140,13 @@ int main(int argc, char** argv) {
             j["rivals"].push_back(
                 {{"kind", rv.kind}, {"delivered", rv.delivered}, {"deliveries", rv.deliveries}});
         if (!r.ok) j["error"] = r.error;
-        plays << j.dump() << "\n";
+        lines << j.dump() << "\n";
     }
     const balance::Summary summary = balance::Summarise(results);
     char about[512];
     std::snprintf(about, sizeof about,
                   "%d seeds from %d, %zu plays with %d processes at a time in %.0f s; game %s%s%s.", seeds,
-                  firstSeed, specs.size(), plan.jobs, wall, plan.game.c_str(),
+                  firstSeed, todo.size(), plan.jobs, wall, plan.game.c_str(),
                   plan.contentDir.empty() ? "" : ", content ", plan.contentDir.c_str());
     std::ofstream(out / "report.html") << balance::RenderReport(summary, about);
     const std::string table = balance::RenderTable(summary);

@@ -16,7 +16,7 @@ namespace {
 RunResult Play(const std::string& profile, int stage, uint64_t seed, bool won, double seconds, int diamonds,
                std::vector<int> rivalLoads = {1, 2, 0}) {
     RunResult r;
-    r.spec = {profile, stage, seed};
+    r.play = {profile, stage, seed};
     r.ok = true;
     r.playerWon = won;
     r.seconds = seconds;
@@ -83,7 +83,7 @@ TEST(BalanceSummary, SumsUpEachProfileAndStage) {
     for (int i = 0; i < 4; ++i)
         plays.push_back(Play("strong", 17, static_cast<uint64_t>(i), i % 2 == 0, 60, 110, {2, 2, 4}));
     RunResult broken;
-    broken.spec = {"strong", 17, 99};
+    broken.play = {"strong", 17, 99};
     broken.error = "the game ended with signal 11";
     plays.push_back(broken);
     const Summary s = Summarise(plays);
@@ -174,13 +174,13 @@ TEST(BalancePlays, PlaysTheGameSideBySideAndKeepsFailures) {
     plan.game = HT_GAME_BIN;
     plan.scratchDir = dir.string();
     plan.jobs = 3;
-    const std::vector<RunSpec> specs{{"strong", 2, 1}, {"new-person", 2, 1}, {"nobody", 2, 1}};
-    const std::vector<RunResult> r = RunAll(specs, plan);
+    const std::vector<balance::Play> plays{{"strong", 2, 1}, {"new-person", 2, 1}, {"nobody", 2, 1}};
+    const std::vector<RunResult> r = RunAll(plays, plan);
     ASSERT_EQ(r.size(), 3u);
     for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(specs[static_cast<size_t>(i)].profile);
+        SCOPED_TRACE(plays[static_cast<size_t>(i)].profile);
         EXPECT_TRUE(r[static_cast<size_t>(i)].ok) << r[static_cast<size_t>(i)].error;
-        EXPECT_EQ(r[static_cast<size_t>(i)].spec.stage, 2);
+        EXPECT_EQ(r[static_cast<size_t>(i)].play.stage, 2);
         EXPECT_GT(r[static_cast<size_t>(i)].goal, 0);
         EXPECT_EQ(r[static_cast<size_t>(i)].rivals.size(), 3u);
         EXPECT_GT(r[static_cast<size_t>(i)].seconds, 0);

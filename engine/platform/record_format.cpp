@@ -133,7 +133,7 @@ std::string ReadFrame(std::string_view line, long long expected, RecordedFrame& 
             if (sawKeys) return "two key and pad states in one frame";
             sawKeys = true;
             if (i + 7 > w.size()) return "the keys need six numbers";
-            RecordedKeyPad& k = f.keyPad;
+            KeyPadState& k = f.keyPad;
             if (!Parse(w[i + 1], k.keysHeld) || !Parse(w[i + 2], k.keysPressed) ||
                 !Parse(w[i + 3], k.padHeld) || !Parse(w[i + 4], k.padPressed) || !Parse(w[i + 5], k.stickX) ||
                 !Parse(w[i + 6], k.stickY))
@@ -199,7 +199,7 @@ std::string FormatFrame(long long number, const RecordedFrame& f, const Screen& 
              " " + Number(t.deltaPosition.x) + " " + Number(t.deltaPosition.y) + " " +
              std::to_string(t.tapCount) + " " + Number(t.startTime);
     }
-    if (const RecordedKeyPad& k = f.keyPad; !(k == RecordedKeyPad{}))
+    if (const KeyPadState& k = f.keyPad; !(k == KeyPadState{}))
         s += " keys " + std::to_string(k.keysHeld) + " " + std::to_string(k.keysPressed) + " " +
              std::to_string(k.padHeld) + " " + std::to_string(k.padPressed) + " " + std::to_string(k.stickX) +
              " " + std::to_string(k.stickY);

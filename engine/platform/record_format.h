@@ -25,6 +25,7 @@
 // PHASE is began, moved, stationary, ended or canceled; the rest as the touch list and the key and pad
 // state hold them. A line counts only once its newline is written: a recording cut off in the middle
 // of a line (a crash) replays up to its last whole frame. The end line comes last; nothing follows it.
+#include "engine/input/key_pad_state.h"
 #include "engine/input/screen.h"
 #include "engine/input/touch.h"
 
@@ -39,19 +40,11 @@ namespace engine {
 inline constexpr int kRecordingVersion = 1;
 inline constexpr std::string_view kRecordingMagic = "haultown recording";
 
-// The keys and pads of one frame, as the game read them (bit masks as the key and pad input keeps them).
-struct RecordedKeyPad {
-    uint32_t keysHeld = 0, keysPressed = 0;
-    uint16_t padHeld = 0, padPressed = 0;
-    int16_t stickX = 0, stickY = 0;
-    bool operator==(const RecordedKeyPad&) const = default;
-};
-
 struct RecordedFrame {
     float dt = 0; // seconds, as the frame stepped
     Screen screen;
     std::vector<Touch> touches;
-    RecordedKeyPad keyPad;
+    KeyPadState keyPad;
 };
 
 struct RecordedFile {

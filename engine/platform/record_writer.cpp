@@ -1,19 +1,13 @@
 #include "engine/platform/record_writer.h"
 
 #include "engine/core/world.h"
+#include "engine/input/key_pad_input.h"
 #include "engine/input/touch_input.h"
 
 #include <cerrno>
 #include <cstring>
 
 namespace engine {
-
-namespace {
-// The key and pad state the game read this frame.
-RecordedKeyPad KeyPadRead(const World&) {
-    return {};
-}
-} // namespace
 
 Recorder::~Recorder() {
     Detach();
@@ -63,7 +57,7 @@ void Recorder::WriteFrame() {
     f.screen = ScreenOf(*world_);
     std::span<const Touch> touches = Touches(*world_);
     f.touches.assign(touches.begin(), touches.end());
-    f.keyPad = KeyPadRead(*world_);
+    f.keyPad = KeyPadOf(*world_);
     Write(FormatFrame(++frames_, f, screen_));
     screen_ = f.screen;
 }

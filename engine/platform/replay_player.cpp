@@ -17,6 +17,7 @@ std::optional<float> Replayer::Next(ShellFacilities& facilities) {
     facilities.screen = f.screen;
     facilities.touch.SetDpi(UsableDpi(f.screen.dpi, f.screen.height));
     facilities.touch.Inject(std::move(f.touches));
+    facilities.keyPad.Inject(f.keyPad);
     return f.dt;
 }
 

@@ -183,5 +183,26 @@ TEST_F(Replay, NeverOverwritesAFolderThatHoldsFiles) {
     EXPECT_EQ(Save("progress"), "the player's progress");
 }
 
+TEST_F(Replay, OptionsTheRecordingHoldsAreRefusedBesideIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::string rec = recording_.string();
+    const Case cases[] = {
+        {{"--replay", rec, "--headless", "--seed", "4"}, "--seed does not go with --replay"},
+        {{"--headless", "--bot", "--replay", rec}, "--bot does not go with --replay"},
+        {{"--replay", rec, "--headless", "--ads=fill=never"}, "--ads does not go with --replay"},
+        {{"--replay", rec, "--headless", "--record", rec}, "--record and --replay do not go together"},
+        {{"--headless", "--replay"}, "--replay needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Output o = RunGame(c.args, root_ / "options.err");
+        EXPECT_EQ(o.exit, 2);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    }
+}
+
 } // namespace
 } // namespace e2e

@@ -8,6 +8,7 @@
 #include "game/flow/save_tool.h"
 #include "game/session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -56,6 +57,26 @@ int ExitForSaves(const game::GameSession& session, int code) {
     return kExitUnsaved;
 }
 
+// A bot run tells each stage on a line of its own, before the summary, as soon as its result is settled
+// (so that a run cut short still leaves the stages it finished); told counts the lines written.
+void TellStagesAsTheyEnd(game::GameSession& session, size_t& told) {
+    if (game::PlayerBot* bot = session.bot())
+        bot->SetOnRecordSettled([&told](const game::BotStageRecord& r) {
+            PrintStageRecord(r);
+            told++;
+        });
+}
+
+// The end of a run: a stage the run's limit cut off before its result (diamonds -1), then the summary.
+void PrintRunEnd(game::GameSession& session, engine::RunSummary& summary, size_t told) {
+    session.AddSummary(summary.extra);
+    if (game::PlayerBot* bot = session.bot())
+        for (size_t i = told; i < bot->records().size(); ++i)
+            PrintStageRecord(bot->records()[i]);
+    std::printf("%s\n", engine::SummaryJson(summary).c_str());
+    std::fflush(stdout);
+}
+
 int RunInWindow(const engine::RunOptions& opts, const char* argv0) {
     // In a window: the renderer, UI, touch input and sound go on the world before the first scene.
     engine::ShellOptions shell;
@@ -76,7 +97,16 @@ int RunInWindow(const engine::RunOptions& opts, const char* argv0) {
             session.startupError() +
                 "\n\nReinstall the game, or start it with --content and a complete content folder.");
     }
-    return ExitForSaves(session, window.Run());
+    // The same stops as a headless run (--frames, --seconds, --stages), and the same summary at the end.
+    size_t told = 0;
+    TellStagesAsTheyEnd(session, told);
+    const auto start = std::chrono::steady_clock::now();
+    const int code = window.Run([&session] { return session.Done(); });
+    engine::RunSummary summary = engine::SummariseRun(
+        session.world(), window.frames(), window.runSeconds(),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    PrintRunEnd(session, summary, told);
+    return ExitForSaves(session, code);
 }
 
 int RunWithoutWindow(const engine::RunOptions& opts, const char* argv0) {
@@ -90,24 +120,12 @@ int RunWithoutWindow(const engine::RunOptions& opts, const char* argv0) {
         std::fprintf(stderr, "haultown: the game cannot start: %s\n", session.startupError().c_str());
         return kExitCannotStart;
     }
-    // A bot run tells each stage on a line of its own, before the summary, as soon as its result is
-    // settled (so that a run cut short still leaves the stages it finished); a stage the run's time
-    // limit cut off before its result comes at the end, with diamonds -1.
     size_t told = 0;
-    if (game::PlayerBot* bot = session.bot())
-        bot->SetOnRecordSettled([&told](const game::BotStageRecord& r) {
-            PrintStageRecord(r);
-            told++;
-        });
+    TellStagesAsTheyEnd(session, told);
     // A scene that cannot be loaded leaves an empty world: the run stops there.
     engine::RunSummary summary = engine::RunHeadless(
         session.world(), opts, [&session] { return session.Done() || session.SceneLoadFailed(); });
-    session.AddSummary(summary.extra);
-    if (game::PlayerBot* bot = session.bot())
-        for (size_t i = told; i < bot->records().size(); ++i)
-            PrintStageRecord(bot->records()[i]);
-    std::printf("%s\n", engine::SummaryJson(summary).c_str());
-    std::fflush(stdout);
+    PrintRunEnd(session, summary, told);
     if (session.SceneLoadFailed()) {
         std::fprintf(stderr, "haultown: a scene could not be loaded, so the run stopped: %s\n",
                      session.world().log().lastError().c_str());

@@ -13,8 +13,12 @@ function(ht_add_header_check)
     list(APPEND _srcs "${_src}")
   endforeach()
   add_library(header_check OBJECT ${_srcs})
+  # Only the third-party headers' paths: no sanitizers or optimisation, so the check stays cheap.
   target_include_directories(header_check PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(header_check PRIVATE ht_game ht_content_check ht_balance GTest::gtest)
+  target_link_libraries(header_check PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer nlohmann_json::nlohmann_json
+                                             PkgConfig::BULLET PkgConfig::STB Recast::Recast Recast::Detour
+                                             Recast::DetourCrowd GTest::gtest)
+  target_compile_options(header_check PRIVATE -O0 -g0 -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
   target_compile_definitions(header_check PRIVATE HT_CONTENT_DIR="${HT_CONTENT_DIR}"
                                                   HT_TEST_DIR="${CMAKE_SOURCE_DIR}/tests")
 endfunction()

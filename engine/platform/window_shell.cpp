@@ -1,6 +1,7 @@
 #include "engine/platform/window_shell.h"
 
 #include "engine/core/world.h"
+#include "engine/input/sdl_key_pad.h"
 #include "engine/input/sdl_touch.h"
 #include "engine/platform/shell_facilities.h"
 #include "engine/platform/stats_overlay.h"
@@ -104,6 +105,7 @@ struct WindowShell::Impl {
         if (p) {
             facilities->audio.PauseAll();
             facilities->touch.CancelAll();
+            facilities->keyPad.ReleaseAll();
             world->log().Info("paused");
         } else {
             facilities->audio.ResumeAll();
@@ -114,7 +116,8 @@ struct WindowShell::Impl {
     void Handle(const SDL_Event& e) {
         Screen& s = facilities->screen;
         if (FeedSdlTouchEvent(facilities->touch, e,
-                              {static_cast<float>(s.width), static_cast<float>(s.height)}, Now()))
+                              {static_cast<float>(s.width), static_cast<float>(s.height)}, Now()) ||
+            FeedSdlKeyPadEvent(facilities->keyPad, e))
             return;
         switch (e.type) {
         case SDL_QUIT:

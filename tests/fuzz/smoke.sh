@@ -2,16 +2,18 @@
 # A short run of each save fuzzer from the seeds corpus, for CI: a fixed number of inputs with a fixed
 # seed, so the same tree runs the same inputs. A crash or a hang fails it and leaves the input in the
 # build folder (crash-*, timeout-*).
-#   bash tests/fuzz/smoke.sh [BUILD_DIR]      (default build/fuzz; FUZZ_RUNS inputs each, default 4000)
+#   bash tests/fuzz/smoke.sh [BUILD_DIR]      (default build/fuzz)
+# The decoder alone takes about 50,000 inputs a second; the load path writes a save file per input and
+# takes a few dozen.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/fuzz}")
-runs=${FUZZ_RUNS:-4000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/seeds"
 "$build/tests/fuzz/save_codec_seeds" "$work/seeds"
-for fuzzer in save_codec_fuzz save_load_fuzz; do
+for run in save_codec_fuzz:200000 save_load_fuzz:1000; do
+  fuzzer=${run%:*} runs=${run#*:}
   mkdir "$work/$fuzzer"
   cp "$work/seeds"/* "$work/$fuzzer/"
   start=$(date +%s)

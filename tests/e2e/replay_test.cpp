@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -255,6 +256,38 @@ TEST_F(Replay, HandWrittenRecordingBuysDeliversAndReplaysTheSameTwice) {
            "changed?): "
         << first.summary.dump();
     EXPECT_NE(first.err.find("does not say which content"), std::string::npos) << first.err;
+}
+
+TEST_F(Replay, WindowSessionReplaysHeadlessAndInAWindowToTheSameEnd) {
+    // A window without a screen: the frame times are the real ones between frames, uneven. (The GL
+    // driver keeps memory to the end, as the window tests allow it.)
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanBefore = asan ? asan : "";
+    const std::string noLeakCheck = asanBefore + (asanBefore.empty() ? "" : ":") + "detect_leaks=0";
+    setenv("ASAN_OPTIONS", noLeakCheck.c_str(), 1);
+    const fs::path rec = root_ / "window.rec";
+    Output window = RunGame({"--bot", "--frames", "500", "--seed", std::to_string(kSeed), "--data-dir",
+                             (root_ / "window").string(), "--record", rec.string()},
+                            root_ / "window.err");
+    ASSERT_EQ(window.exit, 0) << window.err;
+    ASSERT_EQ(window.summary.value("frames", 0), 500) << window.err;
+    EXPECT_NE(ReadAll(rec).find("\nscreen 720 1280 "), std::string::npos) << "the window's own screen";
+
+    setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    Output headless = ReplayOf(rec, "window-headless");
+    ASSERT_EQ(headless.exit, 0) << headless.err;
+    EXPECT_NE(headless.err.find("the same end as the recording"), std::string::npos) << headless.err;
+    EXPECT_EQ(Save("window-headless"), Save("window"));
+
+    setenv("ASAN_OPTIONS", noLeakCheck.c_str(), 1);
+    Output again = RunGame({"--replay", rec.string(), "--data-dir", (root_ / "window-again").string()},
+                           root_ / "window-again.err");
+    setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    ASSERT_EQ(again.exit, 0) << again.err;
+    EXPECT_NE(again.err.find("the same end as the recording"), std::string::npos) << again.err;
+    EXPECT_EQ(Save("window-again"), Save("window"));
+    EXPECT_EQ(again.summary.value("seconds", 0.0), headless.summary.value("seconds", -1.0));
 }
 
 TEST_F(Replay, OptionsTheRecordingHoldsAreRefusedBesideIt) {

@@ -224,7 +224,10 @@ void AiBehaviour::FindItemUpdate() {
         SetDestination(spot->transform().position());
         isTarget = true;
     }
-    if (!HeldItem(targetItem.get())) SetState(AIState::Idle);
+    // The spot may have emptied, or filled again with an item dearer than the money in hand (bought on
+    // the way, or a new draw): pause and choose again rather than wait at a shelf it cannot pay for.
+    const ItemInfo* held = HeldItem(targetItem.get());
+    if (!held || stats->money < held->price) SetState(AIState::Idle);
     setMoveAnimation();
 }
 
@@ -303,7 +306,7 @@ void AiBehaviour::CrushInit() {
     timer = 0;
     isPlayerChase = false;
     if (agent) agent->SetEnabled(false);
-    if (rigid) rigid->isKinematic = false;
+    LooseForPush(rigid.get());
 }
 
 void AiBehaviour::AIStop() {

@@ -125,10 +125,11 @@ void SpawnRoamingAI::Update() {
     timer += world().deltaTime();
     if (!(timer > delay)) return;
     timer = 0;
-    currentNum++;
     GameObjectPool* pool = GameObjectPool::Instance(world());
     engine::GameObject* o = pool ? pool->GetObject(PoolTag::RoamingAI) : nullptr;
+    // Only a pedestrian the pool handed out counts; without one the place stays free for the next try.
     if (!o) return;
+    currentNum++;
     o->transform().SetParent(parent ? &parent->transform() : &transform(), true);
     if (!aiSpawnZone.empty())
         if (auto& zone = aiSpawnZone[static_cast<size_t>(

@@ -360,6 +360,8 @@ bool WindowShell::Frame() {
     }
     m.world->Step(static_cast<float>(dt));
     m.frames++;
+    // Counted at once, so that the run's clock has this frame even when a screenshot ends the run here.
+    const bool reachedLimit = m.limit.Count(m.world->unscaledDeltaTime(), m.stop);
     m.overlay.Count(dt, m.facilities->render.lastStats());
     if (m.overlay.visible) {
         m.overlay.Build(m.facilities->ui, m.facilities->render, m.overlayList,
@@ -371,7 +373,7 @@ bool WindowShell::Frame() {
         return false;
     }
     m.Present();
-    if (m.limit.Count(m.world->unscaledDeltaTime(), m.stop)) {
+    if (reachedLimit) {
         m.ended = true;
         return false;
     }

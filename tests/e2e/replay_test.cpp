@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -149,6 +150,43 @@ TEST_F(Replay, CutOffAsByACrashReplaysUpToItsLastWholeFrameWithAWarning) {
     EXPECT_NE(replayed.err.find("last whole frame, 999"), std::string::npos) << replayed.err;
     EXPECT_EQ(replayed.summary.value("frames", -1), 999);
     EXPECT_GE(replayed.summary.value("warnings", 0), 1);
+}
+
+TEST_F(Replay, AKilledRunLeavesEveryFrameUpToItsLastOnDisk) {
+    // The game killed outright while it records: nothing is lost but the frame it was in.
+    const fs::path rec = root_ / "killed.rec";
+    GameProcess game;
+    std::string why;
+    ASSERT_TRUE(game.Start(kGame,
+                           {"--headless", "--bot", "--stages", "3", "--seed", std::to_string(kSeed),
+                            "--data-dir", (root_ / "killed").string(), "--record", rec.string(), "--quiet"},
+                           root_ / "killed.err", why))
+        << why;
+    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+    while (ReadAll(rec).find("\n1200 ") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    game.Kill();
+    const std::string text = ReadAll(rec);
+    ASSERT_NE(text.find("\n1200 "), std::string::npos) << "the recording did not reach frame 1200";
+    ASSERT_EQ(text.find("\nend"), std::string::npos) << "the run was killed before its end";
+    // Each frame's line reaches the file whole as the frame ends, not in blocks that cut lines.
+    EXPECT_EQ(text.back(), '\n') << text.substr(text.size() - 80);
+    long long whole = 0;
+    for (const std::string& l : Lines(text.substr(0, text.rfind('\n') + 1)))
+        if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) whole = std::stoll(l);
+    Output replayed = ReplayOf(rec, "killed-replay");
+    ASSERT_EQ(replayed.exit, 0) << replayed.err;
+    EXPECT_NE(replayed.err.find("cut short"), std::string::npos) << replayed.err;
+    EXPECT_EQ(replayed.summary.value("frames", -1LL), whole);
+}
+
+TEST_F(Replay, ARecordingThatCannotBeWrittenStopsTheRunBeforeItStarts) {
+    Output o = RunGame({"--headless", "--frames", "10", "--data-dir", (root_ / "unwritable").string(),
+                        "--record", (root_ / "no-such-folder" / "x.rec").string()},
+                       root_ / "unwritable.err");
+    EXPECT_EQ(o.exit, 1) << o.err;
+    EXPECT_NE(o.err.find("cannot write the recording"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.summary.is_null()) << "no frame runs unrecorded";
 }
 
 TEST_F(Replay, DamagedRecordingIsRefusedWithTheFrameWhereItBroke) {

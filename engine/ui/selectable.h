@@ -17,6 +17,7 @@ public:
     Color pressedColor = Color(0.78f, 0.78f, 0.78f, 1);
     Color disabledColor = Color(0.78f, 0.78f, 0.78f, 0.5f);
     float pressedScale = 0.95f;
+    bool firstFocus = false; // the keys' and pad's focus starts here on its screen (see UiFocus)
 
     Graphic* graphic() const;
     // The tint its target graphic is drawn with now.
@@ -36,7 +37,8 @@ public:
             .Field("normalColor", &Selectable::normalColor)
             .Field("pressedColor", &Selectable::pressedColor)
             .Field("disabledColor", &Selectable::disabledColor)
-            .Field("pressedScale", &Selectable::pressedScale);
+            .Field("pressedScale", &Selectable::pressedScale)
+            .Field("firstFocus", &Selectable::firstFocus);
     }
 
 private:

@@ -79,21 +79,26 @@ std::vector<Selectable*> UiFocus::Candidates() const {
     return out;
 }
 
+void UiFocus::FocusFirst(const std::vector<Selectable*>& all) {
+    // The button the screen marks as its first, else the largest, which is the screen's main action.
+    Vector2 lo, hi;
+    float best = -1;
+    for (Selectable* s : all)
+        if (ScreenBox(*s, lo, hi)) {
+            const float score = (hi.x - lo.x) * (hi.y - lo.y) + (s->firstFocus ? 1e12f : 0.0f);
+            if (score > best) {
+                best = score;
+                focused_ = s;
+            }
+        }
+}
+
 void UiFocus::Walk(Vector2 dir) {
     const std::vector<Selectable*> all = Candidates();
     if (all.empty()) return;
     Vector2 lo, hi;
     Selectable* from = focused();
-    if (!from) {
-        // Nothing focused yet: the largest button, which is the screen's main action.
-        float best = -1;
-        for (Selectable* s : all)
-            if (ScreenBox(*s, lo, hi) && (hi.x - lo.x) * (hi.y - lo.y) > best) {
-                best = (hi.x - lo.x) * (hi.y - lo.y);
-                focused_ = s;
-            }
-        return;
-    }
+    if (!from) return FocusFirst(all);
     ScreenBox(*from, lo, hi);
     const Vector2 at = Centre(lo, hi);
     Selectable* next = nullptr;
@@ -118,16 +123,24 @@ void UiFocus::Step(const KeyPadState& keys) {
     if (Selectable* f = focused(); f && !Reachable(*f)) focused_ = nullptr; // its window closed
     if (!walking) {
         focused_ = nullptr; // the keys belong to the game
+        pressUnclaimed_ = false;
         FocusStep(keys, stickWas_);
         return;
     }
     const Vector2 dir = FocusStep(keys, stickWas_);
     if (dir != Vector2{}) Walk(dir);
+    pressUnclaimed_ = false;
     if (!FocusPress(keys)) return;
     Selectable* target = focused();
     if (!target) {
         const std::vector<Selectable*> all = Candidates();
-        if (all.size() == 1) target = all.front();
+        if (all.size() == 1) {
+            target = all.front();
+        } else if (!all.empty()) {
+            pressUnclaimed_ = true; // a press with several and none focused shows where it would go
+            FocusFirst(all);
+            return;
+        }
     }
     if (target) target->Click();
 }

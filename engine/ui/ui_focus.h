@@ -1,7 +1,8 @@
 #pragma once
 // Walking the buttons and toggles with keys or a pad: arrows, WASD, the D-pad or the stick move the
 // focus to the nearest button that way, Enter, Space or the pad's A press the focused one (or the only
-// one on the screen when nothing is focused), and the UI draws a ring round the focused one. A button
+// one on the screen when nothing is focused; with several, the first press only shows the focus on
+// the screen's main button), and the UI draws a ring round the focused one. A button
 // counts while it can be pressed and a tap on its middle would reach it (a window over it hides it).
 // A touch takes the focus away: the ring shows only for key and pad players.
 #include "engine/core/object.h"
@@ -39,13 +40,17 @@ public:
 
     // One frame: walks or presses by the state.
     void Step(const KeyPadState& keys);
+    // Whether this frame's press found nothing focused among several buttons (and only focused one).
+    bool pressUnclaimed() const { return pressUnclaimed_; }
 
 private:
     bool Reachable(const Selectable& s) const;
     void Walk(Vector2 direction);
+    void FocusFirst(const std::vector<Selectable*>& all);
 
     Ref<Selectable> focused_;
     Vector2 stickWas_; // the stick's direction last frame (zero: not pushed)
+    bool pressUnclaimed_ = false;
     World* world_ = nullptr;
     int systemId_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "game/ui/main_windows.h"
 
 #include "engine/core/world.h"
-#include "engine/input/key_pad_input.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_focus.h"
 #include "game/audio/sound_manager.h"
@@ -56,7 +55,7 @@ void MainWindows::Update() {
     }
     // Enter, Space or the pad's A with no button focused play too, as a swipe does.
     const engine::UiFocus* focus = world().service<engine::UiFocus>();
-    const bool pressPlays = focus && !focus->focused() && engine::FocusPress(engine::KeyPadOf(world()));
+    const bool pressPlays = focus && focus->pressUnclaimed();
     if (!pressPlays && !(mt && mt->Swipe().x > 0)) return;
     if (GameManager* gm = GameManager::GM()) gm->StartScene();
 }

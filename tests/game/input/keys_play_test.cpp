@@ -4,6 +4,7 @@
 // buttons of every screen can be walked and pressed without a pointer.
 #include "engine/input/key_pad_input.h"
 #include "engine/input/touch_input.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_focus.h"
@@ -13,6 +14,7 @@
 #include "game/flow/game_fixture.h"
 #include "game/flow/save_system.h"
 #include "game/session.h"
+#include "game/ui/joystick_view.h"
 #include "game/ui/pause_menu.h"
 #include "game/ui/window_manager.h"
 
@@ -303,6 +305,61 @@ TEST_F(KeysPlayFirstTime, TheTutorialsOnlyButtonIsPressedWithEnterAndPlayBegins)
     keys_->PadButtonUp(0, engine::PadButton::A);
     ASSERT_TRUE(RunUntil([] { return InPlay(); }, 2));
     EXPECT_FALSE(tutorial->activeInHierarchy());
+}
+
+TEST_F(KeysPlay, TheJoystickIsDrawnWhereTheFingerWentDownAndFadesWhenItLifts) {
+    HoldRightToPlay();
+    JoystickView* view = world().FindObjectOfType<JoystickView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->ring && view->knob && view->ringImage && view->knobImage);
+    EXPECT_FALSE(view->ringImage->enabled()) << "nothing drawn before a finger steers";
+    engine::TouchInput* touch = world().service<engine::TouchInput>();
+    auto* area = view->gameObject().GetComponent<engine::RectTransform>();
+    const engine::Vector2 down{500, 600};
+    touch->FingerDown(1, 1, down, world().time());
+    Frames(2);
+    engine::Vector2 origin;
+    ASSERT_TRUE(area->ScreenToLocal(down, origin));
+    EXPECT_LT((view->ring->anchoredPosition - origin).magnitude(), 0.5f)
+        << "the ring is where the finger went down";
+    EXPECT_TRUE(view->ringImage->enabled());
+    struct Case {
+        engine::Vector2 to;
+        bool clamped;
+    };
+    const float radius = view->ring->sizeDelta.x * 0.5f;
+    for (const Case& c : {Case{{540, 620}, false}, Case{{1000, 600}, true}, Case{{500, 100}, true}}) {
+        touch->FingerMove(1, 1, c.to, world().time());
+        Frames(2);
+        engine::Vector2 at;
+        ASSERT_TRUE(area->ScreenToLocal(c.to, at));
+        const engine::Vector2 pull = view->knob->anchoredPosition - view->ring->anchoredPosition;
+        if (c.clamped) {
+            EXPECT_NEAR(pull.magnitude(), radius, 0.5f) << "the knob stays on the ring";
+            EXPECT_GT(engine::Vector2::Dot(pull.normalized(), (at - origin).normalized()), 0.999f);
+        } else {
+            EXPECT_LT((view->knob->anchoredPosition - at).magnitude(), 0.5f) << "the knob follows the finger";
+        }
+        EXPECT_FLOAT_EQ(view->shown(), 1);
+    }
+    touch->FingerUp(1, 1, {500, 100}, world().time());
+    Frames(3);
+    EXPECT_GT(view->shown(), 0) << "fading";
+    EXPECT_LT(view->shown(), 1);
+    Frames(static_cast<int>(view->fadeTime * 60) + 1);
+    EXPECT_EQ(view->shown(), 0);
+    EXPECT_FALSE(view->ringImage->enabled());
+    EXPECT_FALSE(view->knobImage->enabled());
+    // A finger held while the keys steer: no joystick drawn.
+    touch->FingerDown(1, 2, down, world().time());
+    Frames(2);
+    EXPECT_FLOAT_EQ(view->shown(), 1);
+    keys_->KeyDown(engine::Key::Left);
+    Frames(2);
+    EXPECT_EQ(view->shown(), 0);
+    keys_->KeyUp(engine::Key::Left);
+    touch->FingerUp(1, 2, down, world().time());
+    Frames(2);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/recorded_run.h"
 #include "game/session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -149,6 +150,25 @@ int ExitForSaves(const game::GameSession& session, int code) {
     return kExitUnsaved;
 }
 
+// A bot run's stage line, printed as soon as its result is settled (so that a run cut short still leaves
+// the stages it finished), and kept for the recording.
+void TellStage(RecordAndReplay& rr, const game::BotStageRecord& r) {
+    const std::string line = StageLine(r);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    rr.Stage(line);
+}
+
+// The end of a run: a stage the run's limit cut off before its result (diamonds -1), then the summary.
+void PrintRunEnd(game::GameSession& session, RecordAndReplay& rr, engine::RunSummary& summary) {
+    session.AddSummary(summary.extra);
+    if (game::PlayerBot* bot = session.bot())
+        for (size_t i = rr.stageLines.size(); i < bot->records().size(); ++i)
+            TellStage(rr, bot->records()[i]);
+    std::printf("%s\n", engine::SummaryJson(summary).c_str());
+    std::fflush(stdout);
+}
+
 int RunInWindow(const engine::RunOptions& cmdline, const char* argv0) {
     // In a window: the renderer, UI, touch input and sound go on the world before the first scene.
     engine::ShellOptions shell;
@@ -168,7 +188,7 @@ int RunInWindow(const engine::RunOptions& cmdline, const char* argv0) {
     }
     if (!rr.Start(session, opts, engine::ScreenOf(session.world()))) return kExitCannotStart;
     if (game::PlayerBot* bot = session.bot())
-        bot->SetOnRecordSettled([&rr](const game::BotStageRecord& r) { rr.Stage(StageLine(r)); });
+        bot->SetOnRecordSettled([&rr](const game::BotStageRecord& r) { TellStage(rr, r); });
     session.ShowSceneLoadErrors();
     if (!session.LoadFirstScene()) {
         std::fprintf(stderr, "haultown: the game cannot start: %s\n", session.startupError().c_str());
@@ -177,16 +197,13 @@ int RunInWindow(const engine::RunOptions& cmdline, const char* argv0) {
             session.startupError() +
                 "\n\nReinstall the game, or start it with --content and a complete content folder.");
     }
-    const int code = window.Run();
-    engine::World& world = session.world();
-    engine::RunSummary summary;
-    summary.frames = world.frameCount();
-    summary.seconds = world.unscaledTime();
-    summary.scenes = world.loadedSceneNames();
-    session.AddSummary(summary.extra);
-    if (game::PlayerBot* bot = session.bot())
-        for (size_t i = rr.stageLines.size(); i < bot->records().size(); ++i)
-            rr.Stage(StageLine(bot->records()[i]));
+    // The same stops as a headless run (--frames, --seconds, --stages), and the same summary at the end.
+    const auto start = std::chrono::steady_clock::now();
+    const int code = window.Run([&session] { return session.Done(); });
+    engine::RunSummary summary = engine::SummariseRun(
+        session.world(), window.frames(), window.runSeconds(),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    PrintRunEnd(session, rr, summary);
     return ExitForSaves(session, rr.Finish(session, summary, code));
 }
 
@@ -205,16 +222,8 @@ int RunWithoutWindow(const engine::RunOptions& cmdline, const char* argv0) {
         std::fprintf(stderr, "haultown: the game cannot start: %s\n", session.startupError().c_str());
         return kExitCannotStart;
     }
-    // A bot run tells each stage on a line of its own, before the summary, as soon as its result is
-    // settled (so that a run cut short still leaves the stages it finished); a stage the run's time
-    // limit cut off before its result comes at the end, with diamonds -1.
-    auto tell = [&rr](const game::BotStageRecord& r) {
-        const std::string line = StageLine(r);
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-        rr.Stage(line);
-    };
-    if (game::PlayerBot* bot = session.bot()) bot->SetOnRecordSettled(tell);
+    if (game::PlayerBot* bot = session.bot())
+        bot->SetOnRecordSettled([&rr](const game::BotStageRecord& r) { TellStage(rr, r); });
     // A scene that cannot be loaded leaves an empty world: the run stops there.
     auto stop = [&session] { return session.Done() || session.SceneLoadFailed(); };
     engine::RunSummary summary;
@@ -224,12 +233,7 @@ int RunWithoutWindow(const engine::RunOptions& cmdline, const char* argv0) {
     } else {
         summary = engine::RunHeadless(session.world(), opts, stop);
     }
-    session.AddSummary(summary.extra);
-    if (game::PlayerBot* bot = session.bot())
-        for (size_t i = rr.stageLines.size(); i < bot->records().size(); ++i)
-            tell(bot->records()[i]);
-    std::printf("%s\n", engine::SummaryJson(summary).c_str());
-    std::fflush(stdout);
+    PrintRunEnd(session, rr, summary);
     if (session.SceneLoadFailed()) {
         std::fprintf(stderr, "haultown: a scene could not be loaded, so the run stopped: %s\n",
                      session.world().log().lastError().c_str());

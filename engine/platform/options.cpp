@@ -45,8 +45,8 @@ std::string RunOptionsHelp() {
            "  --headless          run without window, sound or GPU, on a fixed frame time\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time (at most 86400, a day)\n"
-           "  --dt T              frame time of a headless run, 1/1000 to 1/10 (default 1/60; \"1/30\" "
-           "works)\n"
+           "  --dt T              frame time, 1/1000 to 1/10 (default 1/60 headless, the real time between\n"
+           "                      frames in a window; \"1/30\" works)\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --data-dir DIR      folder of the save file (default: the per-user data folder)\n"
            "  --content DIR       folder of the game's content (default: the built-in one)\n"
@@ -134,6 +134,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
             if (!ParseSeconds(value, s) || s < kMinFrameSeconds || s > kMaxFrameSeconds)
                 return bad("a frame time from 1/1000 to 1/10 of a second");
             out.dt = s;
+            out.dtGiven = true;
         } else if (a == "--seed") {
             unsigned long long n = 0;
             if (!needValue()) return false;

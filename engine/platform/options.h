@@ -12,6 +12,7 @@ struct RunOptions {
     std::optional<long long> frames; // stop after this many frames
     std::optional<double> seconds;   // or after this much game time
     double dt = 1.0 / 60.0;          // fixed frame time of the headless run
+    bool dtGiven = false;            // --dt was given: a window steps it too
     uint64_t seed = 1;
     std::string dataDir;    // empty: the platform's per-application folder
     std::string contentDir; // empty: the built-in content folder

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/sdl_touch.h"
+#include "engine/platform/browser.h"
 #include "engine/platform/shell_facilities.h"
 #include "engine/platform/stats_overlay.h"
 #include "engine/render/gl_api.h"
@@ -46,10 +47,12 @@ struct WindowShell::Impl {
     bool quit = false;
     bool fullscreen = false;
     long long frames = 0;
-    double last = 0; // when the last frame started
+    double last = 0;                     // when the last frame started
+    std::vector<std::string> pageScenes; // the scenes last told to the page's console
     int exitCode = 0;
 
     ~Impl() {
+        if (InBrowser() && sdlStarted) SDL_DelEventWatch(&WatchPage, this);
         if (facilities) {
             facilities->render.SetBackend(nullptr);
             facilities->Detach();
@@ -97,6 +100,15 @@ struct WindowShell::Impl {
         facilities->touch.SetDpi(UsableDpi(s.dpi, s.height));
     }
 
+    // A hidden page gets no animation frames: pause (and hold the sound) as the page hides, not at the
+    // next frame, which comes only once it shows again.
+    static int WatchPage(void* self, SDL_Event* e) {
+        if (e->type == SDL_WINDOWEVENT &&
+            (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
+            static_cast<Impl*>(self)->Pause(PageHidden());
+        return 1;
+    }
+
     void Pause(bool p) {
         // A screenshot run goes on in the background: it must finish by itself.
         if (!options.screenshot.empty() || options.fixedStep || p == paused) return;
@@ -107,6 +119,7 @@ struct WindowShell::Impl {
             world->log().Info("paused");
         } else {
             facilities->audio.ResumeAll();
+            last = Now(); // the time spent paused is no frame time
             world->log().Info("resumed");
         }
     }
@@ -130,8 +143,10 @@ struct WindowShell::Impl {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
                 Pause(true);
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (!InBrowser()) Pause(true); // a page follows its visibility as it changes (WatchPage)
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
@@ -170,6 +185,19 @@ struct WindowShell::Impl {
         }
     }
 
+    // The page's console tells each change of the loaded scenes with the time since the page began
+    // loading ("Game, Stage0" is the main screen).
+    void TellPageScenes() {
+        std::vector<std::string> now = world->loadedSceneNames();
+        if (now == pageScenes) return;
+        pageScenes = std::move(now);
+        std::string names;
+        for (const std::string& n : pageScenes)
+            names += (names.empty() ? "" : ", ") + n;
+        world->log().Info(
+            Cat("page: scenes ", names, " after ", static_cast<long long>(PageMilliseconds()), " ms"));
+    }
+
     bool WriteScreenshot() {
         int w = 0, h = 0;
         std::vector<uint8_t> px = renderer->ReadScreen(w, h);
@@ -192,7 +220,7 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     m.world = &world;
     m.options = shell;
     const bool askedDriver = HasEnv("SDL_VIDEODRIVER");
-    const bool haveDisplay = HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
+    const bool haveDisplay = InBrowser() || HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
     if (!askedDriver && !haveDisplay) {
         if (shell.screenshot.empty()) {
             err = "no display found (DISPLAY is not set); run with --headless to play without a window";
@@ -223,7 +251,8 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     m.renderer = std::make_unique<GlRenderer>(m.gl, world.log());
     if (!m.renderer->Init(err)) return false;
     // Follow the display's refresh: adaptive where the driver has it, plain vsync otherwise.
-    m.vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    // In a browser every frame is an animation frame of the page: always with the display.
+    m.vsync = InBrowser() || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     if (shell.fixedStep) SDL_GL_SetSwapInterval(0);
 
     m.facilities = std::make_unique<ShellFacilities>(world.log());
@@ -233,6 +262,7 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     m.facilities->audio.Open();
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         m.facilities->vibration.ControllerAdded(i);
+    if (InBrowser()) SDL_AddEventWatch(&Impl::WatchPage, &m);
     return true;
 }
 
@@ -244,8 +274,14 @@ long long WindowShell::frames() const {
 }
 
 int WindowShell::Run() {
-    while (Frame()) {
-    }
+    // In a browser this hands the frames to the page and does not return; the page shows the exit code.
+    RunEachBrowserFrame(
+        [this] {
+            bool go = Frame();
+            impl_->TellPageScenes();
+            return go;
+        },
+        [this] { ShowExitOnPage(impl_->exitCode); });
     return impl_->exitCode;
 }
 
@@ -258,8 +294,9 @@ bool WindowShell::Frame() {
     const double kFrame = 1.0 / 60.0;
     SDL_Event e;
     if (m.paused) {
-        // Nothing runs while paused; wake for the next event. No frame time passes meanwhile.
-        if (SDL_WaitEventTimeout(&e, 100)) m.Handle(e);
+        // Nothing runs while paused; wake for the next event (a page is called again on its next
+        // animation frame instead). No frame time passes meanwhile.
+        if (!InBrowser() && SDL_WaitEventTimeout(&e, 100)) m.Handle(e);
         m.last = Now();
     }
     while (SDL_PollEvent(&e))

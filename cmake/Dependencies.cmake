@@ -19,7 +19,7 @@ foreach(_lib Recast Detour DetourCrowd)
                                                    INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}")
 endforeach()
 
-if(HT_BUILD_TESTS)
+if(HT_BUILD_TESTS OR HT_HEADER_CHECK)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()

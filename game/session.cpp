@@ -23,11 +23,20 @@ bool GameSession::Configure(const engine::RunOptions& opts, const char* argv0, s
     // Headless runs count advertisement latencies in game time so that they replay exactly.
     ads.clock = opts.headless ? engine::AdClock::Game : engine::AdClock::Wall;
     ads.viewer = opts.headless ? engine::AdViewer::WatchToEnd : engine::AdViewer::User;
-    if (const char* env = std::getenv("HT_ADS"); env && *env && !ads.Parse(env, err)) {
+    // A replay takes the settings its recording ran with, whatever HT_ADS says now.
+    const char* env = opts.replay.empty() ? std::getenv("HT_ADS") : nullptr;
+    if (env && *env && !ads.Parse(env, err)) {
         err = "HT_ADS: " + err;
         return false;
     }
     if (!opts.ads.empty() && !ads.Parse(opts.ads, err)) return false;
+    // A recorded run counts the advertisements' latencies in game time, so that its replay meets them in
+    // the same frames; the settings in full, as a recording keeps them.
+    if (!opts.record.empty() || !opts.replay.empty()) ads.clock = engine::AdClock::Game;
+    adsSettings_ = opts.replay.empty() ? std::string(opts.headless ? "viewer=watch" : "viewer=user") +
+                                             (env && *env ? std::string(",") + env : "") +
+                                             (opts.ads.empty() ? "" : "," + opts.ads) + ",clock=game"
+                                       : opts.ads;
 
     RegisterAllTypes(registry_);
     world_ = std::make_unique<engine::World>(registry_, opts.seed);

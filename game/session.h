@@ -20,6 +20,10 @@ public:
     bool Configure(const engine::RunOptions& opts, const char* argv0, std::string& err);
     engine::World& world() { return *world_; }
     engine::SimulatedAdSdk& ads() { return *ads_; }
+    // The facilities of a headless run (null in a window, where the shell has them).
+    engine::ShellFacilities* headlessFacilities() { return headless_.get(); }
+    // The advertising settings in full, as a recording keeps them (and its replay passes them in --ads).
+    const std::string& adsSettings() const { return adsSettings_; }
     // The bot playing the player's part (with --bot), or null.
     PlayerBot* bot() { return bot_.get(); }
     // Whether the run has done what the options asked (--stages N with the bot).
@@ -56,6 +60,7 @@ private:
     std::unique_ptr<engine::ShellFacilities> headless_;
     std::unique_ptr<PlayerBot> bot_;
     std::string startupError_;
+    std::string adsSettings_;
 };
 
 } // namespace game

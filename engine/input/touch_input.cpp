@@ -161,6 +161,14 @@ void TouchInput::BeginFrame() {
         f.framePosition = f.position;
         touches_.push_back(t);
     }
+    if (injected_) {
+        touches_ = std::move(*injected_);
+        injected_.reset();
+    }
+}
+
+void TouchInput::Inject(std::vector<Touch> touches) {
+    injected_ = std::move(touches);
 }
 
 const Touch* TouchInput::FindTouch(int fingerId) const {

@@ -5,6 +5,7 @@
 #include "engine/input/touch.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     // Every finger down ends as canceled (focus lost, window hidden).
     void CancelAll();
 
+    // The coming frame's list is exactly this one, whatever the devices do meanwhile (a replay). The
+    // devices' own events still count towards later frames.
+    void Inject(std::vector<Touch> touches);
+
     // Makes the list of the coming frame.
     void BeginFrame();
 
@@ -76,6 +81,7 @@ private:
     float dpi_ = 0;
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
+    std::optional<std::vector<Touch>> injected_;
     // Fingers canceled while down or ignored beyond the limit: their lift is expected, not odd.
     std::vector<std::pair<int64_t, int64_t>> silentKeys_;
     bool haveTap_ = false;

@@ -14,6 +14,9 @@ constexpr float kWarpDistance = 2.0f;  // a direct move farther than this is a j
 constexpr float kSameTarget = 1e-4f;   // a destination this close to the current one changes nothing
 constexpr float kStopSlack = 0.25f;    // how far past its stopping distance a holding agent may drift
 constexpr float kTurnSpeedMin = 0.05f; // slower than this, an agent does not turn its object
+// The least half size (world units: across, then up and down) of the box searched for the mesh round an
+// agent's feet.
+constexpr float kAgentSearchMin[2] = {1.0f, 2.0f};
 
 bool Same(Vector3 a, Vector3 b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
@@ -122,7 +125,9 @@ void Navigation::Impl::Place(AgentRecord& r) {
 
 bool Navigation::Impl::NearestForAgent(const AgentRecord& r, Vector3 feet, dtPolyRef& ref,
                                        Vector3& out) const {
-    const float e[3] = {std::max(1.0f, r.radius * 2), std::max(2.0f, r.height), std::max(1.0f, r.radius * 2)};
+    // The agent's width across and its height up and down.
+    const float e[3] = {std::max(kAgentSearchMin[0], r.radius * 2), std::max(kAgentSearchMin[1], r.height),
+                        std::max(kAgentSearchMin[0], r.radius * 2)};
     return Nearest(feet, e, ref, out);
 }
 

@@ -16,6 +16,12 @@ namespace engine {
 namespace {
 constexpr int kMaxPathPolys = 256;
 constexpr float kAgentRadiusLimit = 1.0f; // the crowd's neighbour grid is sized for agents up to this
+// Half the size of the box (world units: across, up and down, across) in which a path's start is looked
+// for on the mesh: a character stands on it or close beside it.
+constexpr float kPathStartSearch[3] = {2, 4, 2};
+// A destination may lie well off the mesh (inside a building, on a roof): it is looked for in the start's
+// box first, then in this much wider one (world units) before the path is given up.
+constexpr float kTargetWideSearch[3] = {100, 100, 100};
 
 // The geometry of the static colliders the surface covers.
 NavGeometry CollectGeometry(World& world, const NavMeshSurface& s) {
@@ -184,10 +190,8 @@ bool Navigation::Impl::Nearest(Vector3 p, const float* halfExtents, dtPolyRef& r
     return true;
 }
 
-// Destinations may lie well off the mesh (inside a building, on a roof): look wider before giving up.
 bool Navigation::Impl::NearestForTarget(Vector3 p, dtPolyRef& ref, Vector3& out) const {
-    const float near[3] = {2, 4, 2}, far[3] = {100, 100, 100};
-    return Nearest(p, near, ref, out) || Nearest(p, far, ref, out);
+    return Nearest(p, kPathStartSearch, ref, out) || Nearest(p, kTargetWideSearch, ref, out);
 }
 
 bool Navigation::SamplePosition(Vector3 p, float maxDistance, Vector3& onMesh) const {
@@ -205,10 +209,9 @@ bool Navigation::CalculatePath(Vector3 from, Vector3 to, std::vector<Vector3>& c
     corners.clear();
     impl_->EnsureMesh();
     const Impl& m = *impl_;
-    const float e[3] = {2, 4, 2};
     dtPolyRef a, b;
     Vector3 pa, pb;
-    if (!m.Nearest(from, e, a, pa) || !m.NearestForTarget(to, b, pb)) return false;
+    if (!m.Nearest(from, kPathStartSearch, a, pa) || !m.NearestForTarget(to, b, pb)) return false;
     dtPolyRef path[kMaxPathPolys];
     int n = 0;
     float fa[3] = {pa.x, pa.y, pa.z}, fb[3] = {pb.x, pb.y, pb.z};

@@ -1,5 +1,7 @@
 #include "engine/platform/headless.h"
 
+#include "engine/platform/run_limit.h"
+
 #include <SDL.h>
 #include <chrono>
 #include <filesystem>
@@ -39,33 +41,32 @@ long PeakRssKb() {
     return u.ru_maxrss;
 }
 
-RunSummary RunHeadless(World& world, const RunOptions& opts, const std::function<bool()>& stop) {
-    auto start = std::chrono::steady_clock::now();
+RunSummary SummariseRun(World& world, long long frames, double seconds, double wallMs) {
     RunSummary s;
-    const float dt = static_cast<float>(opts.dt);
-    long long maxFrames = opts.frames.value_or(-1);
-    if (opts.seconds) {
-        // Whole frames that fit in the time asked for (with a little slack for rounding).
-        long long n = static_cast<long long>(std::floor(*opts.seconds / opts.dt + 1e-6));
-        maxFrames = maxFrames < 0 ? n : std::min(maxFrames, n);
-    }
-    // 10 s by default; a run that waits for stages to end may take up to an hour of game time.
-    if (maxFrames < 0)
-        maxFrames = static_cast<long long>(std::llround((opts.stages ? 3600.0 : 10.0) / opts.dt));
-    double simulated = 0;
-    for (long long f = 0; f < maxFrames; ++f) {
-        world.Step(dt);
-        simulated += world.unscaledDeltaTime(); // the run's length, advertisements included
-        s.frames++;
-        if (stop && stop()) break;
-    }
-    s.seconds = simulated;
-    s.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    s.frames = frames;
+    s.seconds = seconds;
+    s.wallMs = wallMs;
     s.peakRssKb = PeakRssKb();
     s.scenes = world.loadedSceneNames();
     s.warnings = world.log().count(LogLevel::Warning);
     s.errors = world.log().count(LogLevel::Error);
     return s;
+}
+
+RunSummary RunHeadless(World& world, const RunOptions& opts, const std::function<bool()>& stop) {
+    auto start = std::chrono::steady_clock::now();
+    const float dt = static_cast<float>(opts.dt);
+    // 10 s by default; a run that waits for stages to end may take up to an hour of game time.
+    RunLimit limit(opts, opts.dt, opts.stages ? 3600.0 : 10.0);
+    if (!limit.Empty())
+        while (true) {
+            world.Step(dt);
+            // The run's length, advertisements included.
+            if (limit.Count(world.unscaledDeltaTime(), stop)) break;
+        }
+    return SummariseRun(
+        world, limit.frames(), limit.seconds(),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 std::string SummaryJson(const RunSummary& s) {

@@ -24,6 +24,8 @@ std::string ResolveDataDir(const RunOptions& opts);
 // Where the content is: the option's value, else next to the binary, else the built-in folder.
 std::string ResolveContentDir(const RunOptions& opts, const char* argv0, const std::string& builtIn);
 
+// The summary of a run of frames that moved the run's clock by seconds (in a window as headless).
+RunSummary SummariseRun(World& world, long long frames, double seconds, double wallMs);
 // Steps the world until the frame or time limit (or until stop() says so).
 RunSummary RunHeadless(World& world, const RunOptions& opts, const std::function<bool()>& stop = {});
 std::string SummaryJson(const RunSummary& s);

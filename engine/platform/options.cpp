@@ -33,6 +33,13 @@ bool ParseSeconds(std::string_view s, double& out) {
 bool IsShellOption(std::string_view name) {
     return name == "--screenshot" || name == "--at-frame";
 }
+// Options that say where and how a run goes on this machine, not what it plays: a recording leaves
+// them out, and a replay takes them from its own command line.
+bool IsPlaceOption(std::string_view name) {
+    return name == "--headless" || name == "--data-dir" || name == "--content" || name == "--quiet" ||
+           name == "--record" || name == "--replay" || name == "--help" || name == "-h" ||
+           IsShellOption(name);
+}
 } // namespace
 
 std::string RunOptionsHelp() {
@@ -40,8 +47,8 @@ std::string RunOptionsHelp() {
            "  --headless          run without window, sound or GPU, on a fixed frame time\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of game time (at most 86400, a day)\n"
-           "  --dt T              frame time of a headless run, 1/1000 to 1/10 (default 1/60; \"1/30\" "
-           "works)\n"
+           "  --dt T              frame time, 1/1000 to 1/10 (default 1/60 headless, the real time between\n"
+           "                      frames in a window; \"1/30\" works)\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --data-dir DIR      folder of the save file (default: the per-user data folder)\n"
            "  --content DIR       folder of the game's content (default: the built-in one)\n"
@@ -54,6 +61,8 @@ std::string RunOptionsHelp() {
            "                      (fill: always|never|fail-to-load|fail-to-show; viewer: "
            "watch|close-early|user;\n"
            "                      also clock=wall|game, interstitial=S, rewarded=S; or set HT_ADS)\n"
+           "  --record FILE       write the run to FILE as it goes (options, content, every frame's input)\n"
+           "  --replay FILE       play a recording back, in a window or --headless, to the same end\n"
            "\n"
            "  haultown save dump FILE                  print a save file as JSON\n"
            "  haultown save write FILE field=value ... write a save file\n";
@@ -127,6 +136,7 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
             if (!ParseSeconds(value, s) || s < kMinFrameSeconds || s > kMaxFrameSeconds)
                 return bad("a frame time from 1/1000 to 1/10 of a second");
             out.dt = s;
+            out.dtGiven = true;
         } else if (a == "--seed") {
             unsigned long long n = 0;
             if (!needValue()) return false;
@@ -153,6 +163,9 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
         } else if (a == "--scene") {
             if (!needValue()) return false;
             out.scene = std::string(value);
+        } else if (a == "--record" || a == "--replay") {
+            if (!needValue()) return false;
+            (a == "--record" ? out.record : out.replay) = std::string(value);
         } else if (IsShellOption(a)) {
             // The shell checks these (a screenshot file, its frame number).
             out.extra.emplace_back(argv[i]);
@@ -163,6 +176,19 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
             return false;
         } else {
             err = "unexpected argument \"" + std::string(a) + "\"";
+            return false;
+        }
+        if (!IsPlaceOption(a))
+            out.playArgs.push_back(std::string(a) + (value.empty() ? "" : "=") + std::string(value));
+    }
+    if (!out.replay.empty()) {
+        if (!out.record.empty()) {
+            err = "--record and --replay do not go together";
+            return false;
+        }
+        if (!out.playArgs.empty()) {
+            err = out.playArgs.front().substr(0, out.playArgs.front().find('=')) +
+                  " does not go with --replay: the recording holds the run's options";
             return false;
         }
     }
@@ -178,6 +204,32 @@ bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::st
         err = "--stages counts the stages a bot plays: it needs --bot";
         return false;
     }
+    return true;
+}
+
+bool ReplayOptions(const std::vector<std::string>& recordedArgs, const RunOptions& replay, RunOptions& out,
+                   std::string& err) {
+    std::vector<const char*> argv{"haultown"};
+    for (const std::string& a : recordedArgs) {
+        std::string_view name = std::string_view(a).substr(0, a.find('='));
+        if (!name.starts_with("--") || IsPlaceOption(name)) {
+            err = "the recorded option \"" + a + "\" is not one a recording keeps";
+            return false;
+        }
+        argv.push_back(a.c_str());
+    }
+    RunOptions recorded;
+    if (!ParseRunOptions(static_cast<int>(argv.size()), argv.data(), recorded, err)) {
+        err = "the recorded options do not read: " + err;
+        return false;
+    }
+    recorded.headless = replay.headless;
+    recorded.dataDir = replay.dataDir;
+    recorded.contentDir = replay.contentDir;
+    recorded.quiet = replay.quiet;
+    recorded.extra = replay.extra;
+    recorded.replay = replay.replay;
+    out = std::move(recorded);
     return true;
 }
 

@@ -12,6 +12,7 @@ struct RunOptions {
     std::optional<long long> frames; // stop after this many frames
     std::optional<double> seconds;   // or after this much game time
     double dt = 1.0 / 60.0;          // fixed frame time of the headless run
+    bool dtGiven = false;            // --dt was given: a window steps it too
     uint64_t seed = 1;
     std::string dataDir;    // empty: the platform's per-application folder
     std::string contentDir; // empty: the built-in content folder
@@ -22,6 +23,11 @@ struct RunOptions {
     bool quiet = false;        // no information lines on standard error
     std::string ads;           // settings of the simulated advertising platform (see AdSettings)
     bool help = false;
+    std::string record; // write the run to this recording as it goes
+    std::string replay; // play this recording back (the run's options come from it)
+    // The options that shape the run, each as "--name" or "--name=value": what a recording keeps (not
+    // where the run keeps its files, whether it has a window, what it logs, nor the recording itself).
+    std::vector<std::string> playArgs;
     std::vector<std::string> extra; // options of later facilities, passed through
 };
 
@@ -34,5 +40,11 @@ inline constexpr double kMaxFrameSeconds = 1.0 / 10;
 // Parses argv; false with err set on a malformed, unknown or out-of-range option.
 bool ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& err);
 std::string RunOptionsHelp();
+
+// The options of a replay: those the recording keeps (RunOptions::playArgs), and from the replay's own
+// command line where it runs (window or headless, the data and content folders, quiet, the shell's
+// options); false with err when the recorded ones do not parse.
+bool ReplayOptions(const std::vector<std::string>& recordedArgs, const RunOptions& replay, RunOptions& out,
+                   std::string& err);
 
 } // namespace engine

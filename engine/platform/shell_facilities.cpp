@@ -8,6 +8,7 @@ void ShellFacilities::Attach(World& world) {
     world_ = &world;
     world.SetService<Screen>(&screen);
     touch.Attach(world);
+    keyPad.Attach(world);
     render.Attach(world);
     ui.Attach(world);
     audio.Attach(world);
@@ -19,6 +20,7 @@ void ShellFacilities::Detach() {
     audio.Detach();
     ui.Detach();
     render.Detach();
+    keyPad.Detach();
     touch.Detach();
     if (world_ && world_->service<Screen>() == &screen) world_->SetService<Screen>(nullptr);
     world_ = nullptr;

@@ -1,8 +1,11 @@
 #include "engine/platform/window_shell.h"
 
 #include "engine/core/world.h"
+#include "engine/input/sdl_key_pad.h"
 #include "engine/input/sdl_touch.h"
 #include "engine/platform/browser.h"
+#include "engine/platform/frame_pacer.h"
+#include "engine/platform/run_limit.h"
 #include "engine/platform/shell_facilities.h"
 #include "engine/platform/stats_overlay.h"
 #include "engine/render/gl_api.h"
@@ -10,8 +13,10 @@
 #include "engine/render/png.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace engine {
 
@@ -29,6 +34,18 @@ double Now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
+
+// The frame time of the first frame, of screenshot and benchmark runs, and of a window whose display
+// says nothing of its refresh.
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// How long the shell waits for the driver to finish the frame before last before it goes on anyway.
+constexpr GLuint64 kFenceWaitNs = 1'000'000'000;
+
+double DisplayHz(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
 } // namespace
 
 struct WindowShell::Impl {
@@ -43,8 +60,14 @@ struct WindowShell::Impl {
     StatsOverlay overlay;
     SpriteList overlayList;
     bool vsync = false;
+    FramePacer pacer{0, false};
+    RunLimit limit{RunOptions{}, 0, -1};
+    std::function<bool()> stop; // the caller's own end of the run, asked after every frame
+    double fixedDt = 0;         // the frame time every frame steps; 0: the real time between frames
+    GLsync lastFence = nullptr; // set when the last frame was swapped
     bool paused = false;
     bool quit = false;
+    bool ended = false; // the run went as far as its options asked
     bool fullscreen = false;
     long long frames = 0;
     double last = 0;                     // when the last frame started
@@ -53,6 +76,7 @@ struct WindowShell::Impl {
 
     ~Impl() {
         if (InBrowser() && sdlStarted) SDL_DelEventWatch(&WatchPage, this);
+        if (lastFence) gl.DeleteSync(lastFence);
         if (facilities) {
             facilities->render.SetBackend(nullptr);
             facilities->Detach();
@@ -116,6 +140,7 @@ struct WindowShell::Impl {
         if (p) {
             facilities->audio.PauseAll();
             facilities->touch.CancelAll();
+            facilities->keyPad.ReleaseAll();
             world->log().Info("paused");
         } else {
             facilities->audio.ResumeAll();
@@ -127,7 +152,8 @@ struct WindowShell::Impl {
     void Handle(const SDL_Event& e) {
         Screen& s = facilities->screen;
         if (FeedSdlTouchEvent(facilities->touch, e,
-                              {static_cast<float>(s.width), static_cast<float>(s.height)}, Now()))
+                              {static_cast<float>(s.width), static_cast<float>(s.height)}, Now()) ||
+            FeedSdlKeyPadEvent(facilities->keyPad, e))
             return;
         switch (e.type) {
         case SDL_QUIT:
@@ -154,6 +180,10 @@ struct WindowShell::Impl {
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
+                UpdateScreen();
+                break;
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                pacer = FramePacer(DisplayHz(window), vsync && !options.fixedStep);
                 UpdateScreen();
                 break;
             case SDL_WINDOWEVENT_CLOSE:
@@ -198,6 +228,44 @@ struct WindowShell::Impl {
             Cat("page: scenes ", names, " after ", static_cast<long long>(PageMilliseconds()), " ms"));
     }
 
+    // The platform's events of this pass: input, focus, size, closing. While paused it first waits a
+    // little for one (no frame runs then; a page is called again on its next animation frame instead).
+    void PumpEvents() {
+        SDL_Event e;
+        if (paused && !InBrowser() && SDL_WaitEventTimeout(&e, 100)) Handle(e);
+        while (SDL_PollEvent(&e))
+            Handle(e);
+    }
+
+    // The game time the frame starting at start steps: a fixed frame time where one is asked for,
+    // otherwise the real time since the last frame started (the world caps a long one).
+    double FrameTime(double start) {
+        const double dt = frames == 0 ? kFrameSeconds : start - last;
+        last = start;
+        return fixedDt > 0 ? fixedDt : dt;
+    }
+
+    // Shows the frame, then keeps the window from running ahead of the screen: it waits for the driver
+    // to finish the frame before last (so at most one finished frame waits while the next is made), then
+    // out the rest of the display's period where the swap did not wait for it.
+    void Present() {
+        SDL_GL_SwapWindow(window);
+        // Benchmarks draw as fast as the machine goes; a page draws in the browser's animation frames.
+        if (options.fixedStep || InBrowser()) return;
+        GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        if (lastFence) {
+            if (gl.ClientWaitSync(lastFence, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceWaitNs) == GL_TIMEOUT_EXPIRED)
+                world->log().Warning("the graphics driver took over a second for a frame");
+            gl.DeleteSync(lastFence);
+        }
+        lastFence = fence;
+        const double wait = pacer.AfterSwap(Now());
+        if (pacer.justStartedPacing())
+            world->log().Info(Cat("the swap does not wait for the display: frames held to ",
+                                  static_cast<int>(1.0 / pacer.period() + 0.5), " a second"));
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+
     bool WriteScreenshot() {
         int w = 0, h = 0;
         std::vector<uint8_t> px = renderer->ReadScreen(w, h);
@@ -215,7 +283,6 @@ WindowShell::WindowShell() : impl_(std::make_unique<Impl>()) {}
 WindowShell::~WindowShell() = default;
 
 bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& shell, std::string& err) {
-    (void)run;
     Impl& m = *impl_;
     m.world = &world;
     m.options = shell;
@@ -250,10 +317,16 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
                          reinterpret_cast<const char*>(m.gl.GetString(GL_RENDERER))));
     m.renderer = std::make_unique<GlRenderer>(m.gl, world.log());
     if (!m.renderer->Init(err)) return false;
-    // Follow the display's refresh: adaptive where the driver has it, plain vsync otherwise.
-    // In a browser every frame is an animation frame of the page: always with the display.
+    // Follow the display's refresh: adaptive where the driver has it, plain vsync otherwise; the pacer
+    // checks that the swap really waits. In a browser every frame is an animation frame of the page.
     m.vsync = InBrowser() || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     if (shell.fixedStep) SDL_GL_SetSwapInterval(0);
+    m.pacer = FramePacer(DisplayHz(m.window), m.vsync && !shell.fixedStep);
+    // A screenshot run steps a fixed frame time, so that the picture is the same every run; so does a
+    // run given --dt, so that it replays.
+    const bool fixed = !shell.screenshot.empty() || shell.fixedStep;
+    m.fixedDt = fixed ? kFrameSeconds : run.dtGiven ? run.dt : 0;
+    m.limit = RunLimit(run, m.fixedDt, -1);
 
     m.facilities = std::make_unique<ShellFacilities>(world.log());
     m.facilities->Attach(world);
@@ -273,12 +346,21 @@ long long WindowShell::frames() const {
     return impl_->frames;
 }
 
-int WindowShell::Run() {
+double WindowShell::displayPeriod() const {
+    return impl_->pacer.period();
+}
+
+double WindowShell::runSeconds() const {
+    return impl_->limit.seconds();
+}
+
+int WindowShell::Run(std::function<bool()> stop) {
+    impl_->stop = std::move(stop);
     // In a browser this hands the frames to the page and does not return; the page shows the exit code.
     RunEachBrowserFrame(
         [this] {
             bool go = Frame();
-            impl_->TellPageScenes();
+            if (InBrowser()) impl_->TellPageScenes();
             return go;
         },
         [this] { ShowExitOnPage(impl_->exitCode); });
@@ -291,27 +373,17 @@ bool WindowShell::Frame() {
         m.exitCode = 1;
         return false;
     }
-    const double kFrame = 1.0 / 60.0;
-    SDL_Event e;
-    if (m.paused) {
-        // Nothing runs while paused; wake for the next event (a page is called again on its next
-        // animation frame instead). No frame time passes meanwhile.
-        if (!InBrowser() && SDL_WaitEventTimeout(&e, 100)) m.Handle(e);
-        m.last = Now();
-    }
-    while (SDL_PollEvent(&e))
-        m.Handle(e);
+    if (m.ended || m.limit.Empty()) return false;
+    m.PumpEvents();
     if (m.quit) return false;
     if (m.paused) {
         m.last = Now();
         return true;
     }
-    double start = Now();
-    double dt = m.frames == 0 ? kFrame : start - m.last;
-    m.last = start;
-    // A screenshot run steps a fixed frame time, so that the picture is the same every run.
-    const bool fixed = !m.options.screenshot.empty() || m.options.fixedStep;
-    m.world->Step(static_cast<float>(fixed ? kFrame : dt));
+    const double start = Now();
+    m.pacer.FrameStarts(start);
+    const double dt = m.FrameTime(start);
+    m.world->Step(static_cast<float>(dt));
     m.frames++;
     m.overlay.Count(dt, m.facilities->render.lastStats());
     if (m.overlay.visible) {
@@ -323,11 +395,10 @@ bool WindowShell::Frame() {
         m.exitCode = m.WriteScreenshot() ? 0 : 1;
         return false;
     }
-    SDL_GL_SwapWindow(m.window);
-    if (!m.vsync && !m.options.fixedStep) {
-        // No vsync (offscreen, some drivers): hold the frame to a sixtieth of a second.
-        double spent = Now() - start;
-        if (spent < kFrame) SDL_Delay(static_cast<Uint32>((kFrame - spent) * 1000));
+    m.Present();
+    if (m.limit.Count(m.world->unscaledDeltaTime(), m.stop)) {
+        m.ended = true;
+        return false;
     }
     return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The game in a window: an SDL2 window (portrait 720×1280, resizable, high-DPI) with an OpenGL 3.3 core
 // (or ES 3.0) context, the shell's facilities on the world, and the frame loop that follows the
-// display's refresh. Losing focus or being minimised pauses the game (no frame time passes, sound
-// holds); closing the window ends the loop.
+// display's refresh (held to it by the shell where the driver's swap does not wait; never more than a
+// frame ahead of the screen). Losing focus or being minimised pauses the game (no frame time passes,
+// sound holds); closing the window ends the loop, and so do the run's own limits (--frames, --seconds).
 #include "engine/platform/options.h"
 #include "engine/platform/shell_options.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,15 +26,22 @@ public:
     WindowShell& operator=(const WindowShell&) = delete;
 
     // Opens the window and attaches the facilities to world (which must outlive the shell); false with
-    // a one-line reason (no display, no OpenGL 3.3) in err.
+    // a one-line reason (no display, no OpenGL 3.3) in err. Of run it takes how far to go (--frames,
+    // --seconds) and the frame time (--dt: every frame steps it; otherwise the real time between frames).
     bool Open(World& world, const RunOptions& run, const ShellOptions& shell, std::string& err);
-    // Runs frames until the window closes (or the screenshot is written); the process's exit code.
-    int Run();
+    // Runs frames until the window closes, the screenshot is written, the run's limits are reached or
+    // stop() (asked after every frame) says so; the process's exit code.
+    int Run(std::function<bool()> stop = {});
     // One pass of the loop: the platform's events, then a frame unless the game is paused (then it
-    // waits a little for events instead). False once the window has closed or the screenshot is done.
+    // waits a little for events instead). False once the window has closed, the screenshot is done or
+    // the run has gone as far as asked.
     bool Frame();
     bool paused() const;
     long long frames() const;
+    // The display's refresh period the frames are held to, in seconds.
+    double displayPeriod() const;
+    // The run's clock so far: the sum of the frames' times, advertisements included.
+    double runSeconds() const;
 
 private:
     struct Impl;

@@ -22,12 +22,15 @@ namespace game {
 
 namespace {
 constexpr int64_t kBotDevice = 7;
-// The money the bot gathers before it goes shopping (less when less wins the stage).
-constexpr int kSaveUp = 60;
-// Seconds after which the bot gives up walking to one spot.
-constexpr double kGiveUpAfter = 15;
 // Frames between two path searches.
 constexpr long long kPathFrames = 10;
+// World units from a path corner at which the bot counts it reached and heads for the next one.
+constexpr float kCornerReached = 0.6f;
+// World units from the way point within which the bot lets go of the joystick (it is there).
+constexpr float kArrived = 0.2f;
+// How hard a heavier carrier pushes the bot's aim away: the push, in world units of the way ahead, is
+// this over the distance to the carrier (world units), so it grows as the carrier comes closer.
+constexpr float kDodgePush = 12.0f;
 // Mixed into the game's seed for the bot's own random source.
 constexpr uint64_t kBotDice = 0x9e3779b97f4a7c15ull;
 // A person's current goal counts this much nearer when it compares spots (it does not change its mind
@@ -39,6 +42,23 @@ constexpr double kRivalMemorySeconds = 1.0;
 constexpr double kLookAgainSeconds = 8.0;
 // Out of how many of the nearest unseen spots a person picks where to look next.
 constexpr int kExploreChoices = 3;
+// Where the thumb rests for the joystick (fractions of the screen's width and height from the bottom
+// left), and how far it pulls (a fraction of the screen's width).
+constexpr float kThumbX = 0.5f, kThumbY = 0.3f;
+constexpr float kStickPull = 0.12f;
+// The swipe that starts a stage: at this height (fraction of the screen), from kSwipeFromX across the
+// screen by kSwipeStepX per frame over kSwipeFrames frames.
+constexpr float kSwipeY = 0.45f;
+constexpr float kSwipeFromX = 0.2f;
+constexpr float kSwipeStepX = 0.1f;
+constexpr int kSwipeFrames = 6;
+// Frames the bot waits after a swipe (the stage loads), after a tap (the next screen opens) and when
+// there is nothing to tap yet.
+constexpr int kWaitAfterSwipeFrames = 30;
+constexpr int kWaitAfterTapFrames = 20;
+constexpr int kWaitForButtonFrames = 5;
+// The screen the bot assumes when the game has none (pixels, a phone held upright).
+constexpr float kDefaultScreenWidth = 1080, kDefaultScreenHeight = 1920;
 constexpr float kDegToRad = 3.14159265f / 180.0f;
 
 std::string KindName(UnitType t) {
@@ -58,7 +78,7 @@ float Gaussian(engine::Random& r) {
 engine::Vector2 BotScreenSize(const engine::World& w) {
     if (auto* s = w.service<engine::Screen>())
         return {static_cast<float>(s->width), static_cast<float>(s->height)};
-    return {1080, 1920};
+    return {kDefaultScreenWidth, kDefaultScreenHeight};
 }
 
 const ItemInfo* HeldItem(engine::GameObject* spot) {
@@ -338,7 +358,7 @@ void PlayerBot::WalkTo(engine::GameObject* goal, const Stage& stage, const Chara
             if (!nav->CalculatePath(pos, target, path_)) path_.clear();
         }
         while (!path_.empty() &&
-               engine::Vector3::Distance({path_.front().x, pos.y, path_.front().z}, pos) <= 0.6f)
+               engine::Vector3::Distance({path_.front().x, pos.y, path_.front().z}, pos) <= kCornerReached)
             path_.erase(path_.begin());
         if (!path_.empty()) target = path_.front();
     }
@@ -351,7 +371,7 @@ void PlayerBot::WalkTo(engine::GameObject* goal, const Stage& stage, const Chara
         engine::Vector3 away = pos - at;
         away.y = 0;
         float dist = away.magnitude();
-        if (dist < profile_.dodgeRadius && dist > 1e-3f) d += away.normalized() * (12.0f / dist);
+        if (dist < profile_.dodgeRadius && dist > 1e-3f) d += away.normalized() * (kDodgePush / dist);
     };
     if (profile_.seesOnlyScreen) {
         for (const BotSight::Rival& r : sight_.rivals())
@@ -360,7 +380,7 @@ void PlayerBot::WalkTo(engine::GameObject* goal, const Stage& stage, const Chara
         for (auto& ai : stage.Ais)
             if (ai) keepClear(ai->transform().position(), ai->itemStack);
     }
-    if (d.sqrMagnitude() < 0.04f) {
+    if (d.sqrMagnitude() < kArrived * kArrived) {
         Joystick({});
         return;
     }
@@ -380,7 +400,7 @@ void PlayerBot::WalkTo(engine::GameObject* goal, const Stage& stage, const Chara
 void PlayerBot::Joystick(engine::Vector2 dir) {
     engine::TouchInput* t = touch();
     engine::Vector2 size = BotScreenSize(world_);
-    engine::Vector2 centre{size.x * 0.5f, size.y * 0.3f}; // the lower half, where a thumb rests
+    engine::Vector2 centre{size.x * kThumbX, size.y * kThumbY};
     if (dir.sqrMagnitude() < 1e-6f) {
         Lift();
         return;
@@ -390,35 +410,35 @@ void PlayerBot::Joystick(engine::Vector2 dir) {
         t->FingerDown(kBotDevice, stickFinger_, centre, now());
         return;
     }
-    t->FingerMove(kBotDevice, stickFinger_, centre + dir.normalized() * (size.x * 0.12f), now());
+    t->FingerMove(kBotDevice, stickFinger_, centre + dir.normalized() * (size.x * kStickPull), now());
 }
 
 void PlayerBot::Lift() {
     if (stickFinger_ < 0) return;
     engine::Vector2 size = BotScreenSize(world_);
-    touch()->FingerUp(kBotDevice, stickFinger_, {size.x * 0.5f, size.y * 0.3f}, now());
+    touch()->FingerUp(kBotDevice, stickFinger_, {size.x * kThumbX, size.y * kThumbY}, now());
     stickFinger_ = -1;
 }
 
 void PlayerBot::SwipeToPlay() {
     engine::TouchInput* t = touch();
     engine::Vector2 size = BotScreenSize(world_);
-    const float y = size.y * 0.45f;
+    const float y = size.y * kSwipeY;
     if (swipeFinger_ < 0) {
         swipeFinger_ = nextFinger_++;
         swipeFrame_ = 0;
-        t->FingerDown(kBotDevice, swipeFinger_, {size.x * 0.2f, y}, now());
+        t->FingerDown(kBotDevice, swipeFinger_, {size.x * kSwipeFromX, y}, now());
         return;
     }
     swipeFrame_++;
-    float x = size.x * (0.2f + 0.1f * static_cast<float>(swipeFrame_));
-    if (swipeFrame_ < 6) {
+    float x = size.x * (kSwipeFromX + kSwipeStepX * static_cast<float>(swipeFrame_));
+    if (swipeFrame_ < kSwipeFrames) {
         t->FingerMove(kBotDevice, swipeFinger_, {x, y}, now());
         return;
     }
     t->FingerUp(kBotDevice, swipeFinger_, {x, y}, now());
     swipeFinger_ = -1;
-    wait_ = 30; // give the stage time to load before trying again
+    wait_ = kWaitAfterSwipeFrames;
 }
 
 void PlayerBot::TapAButton() {
@@ -426,7 +446,7 @@ void PlayerBot::TapAButton() {
     if (tapFinger_ >= 0) { // the finger that went down last frame lifts: that is the tap
         t->FingerUp(kBotDevice, tapFinger_, tapAt_, now());
         tapFinger_ = -1;
-        wait_ = 20;
+        wait_ = kWaitAfterTapFrames;
         return;
     }
     // The buttons of the screens on show; those that go on to the next stage come first.
@@ -451,7 +471,7 @@ void PlayerBot::TapAButton() {
         }
     }
     if (!pick) {
-        wait_ = 5; // nothing to tap yet: look again in a few frames
+        wait_ = kWaitForButtonFrames;
         return;
     }
     auto* rect = pick->GetComponent<engine::RectTransform>();

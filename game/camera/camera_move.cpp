@@ -30,6 +30,17 @@ void CameraMove::Reflect(engine::TypeBuilder<CameraMove>& t) {
 }
 
 namespace {
+// Seconds the camera holds its first pose before the stage's intro flight.
+constexpr float kIntroHoldSeconds = 1.0f;
+// Seconds of the truck view once the player starts loading (the flight along the truck's markers takes
+// truckSaveCamTime of them); then the follow camera is back.
+constexpr float kTruckViewSeconds = 3.0f;
+// The ending, in seconds since the stage ended: the camera flies to the winner's truck view, the winner
+// dances from kEndingDanceSeconds, and at kEndingLosersSeconds the losers take their poses and the
+// camera flies on to the player.
+constexpr float kEndingDanceSeconds = 3.0f;
+constexpr float kEndingLosersSeconds = 4.0f;
+
 void MoveFirstMarker(MarkerList& path, Vector3 to) {
     if (!path.empty() && path[0]) path[0]->transform().SetPosition(to);
 }
@@ -132,7 +143,7 @@ void CameraMove::SaveLoadCamera() {
     if (truckSavePath.size() >= 2)
         transform().SetPosition(
             PathPoint(truckSavePath, std::clamp(savetimer / truckSaveCamTime, 0.0f, 1.0f)));
-    if (savetimer > 3.0f) isTruckSaveLoad = false;
+    if (savetimer > kTruckViewSeconds) isTruckSaveLoad = false;
     LookAtPlayer();
 }
 
@@ -159,11 +170,11 @@ void CameraMove::Ending() {
                 PathPoint(endingPathToWinner, std::clamp(endTimer / endTime, 0.0f, 1.0f)));
         if (winner) transform().LookAt(winner->transform().position());
         if (isShowingDance) {
-            if (endTimer > 4.0f) {
+            if (endTimer > kEndingLosersSeconds) {
                 isFirstWinnerMoveEnd = true;
                 if (gm) gm->LetsDeafeated();
             }
-        } else if (endTimer > 3.0f) {
+        } else if (endTimer > kEndingDanceSeconds) {
             if (gm) gm->LetsDance();
             isShowingDance = true;
             // The winner's view, carried over to the player with its z mirrored.
@@ -191,7 +202,7 @@ void CameraMove::Ending() {
 }
 
 engine::Routine CameraMove::StartCameraMove() {
-    co_await engine::Seconds(1.0f);
+    co_await engine::Seconds(kIntroHoldSeconds);
     while (timer < scanTime) {
         timer += world().deltaTime();
         const float t = timer / scanTime;

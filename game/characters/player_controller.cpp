@@ -12,6 +12,11 @@
 
 namespace game {
 
+namespace {
+// A joystick at least this long is pushed all the way (touches and keys give unit vectors).
+constexpr float kFullDeflection = 0.999f;
+} // namespace
+
 void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
     t.Base<UnitBehaviour>()
         .Field("multiTouch", &PlayerController::multiTouch)
@@ -96,9 +101,17 @@ void PlayerController::Move() {
     engine::Vector2 j = multiTouch ? multiTouch->Joystick() : engine::Vector2{};
     direction = {j.x, 0, j.y};
     if (direction == engine::Vector3::zero()) return;
+    // A touch or a key steers at full length; a gamepad's stick pushed part way walks that much slower
+    // and turns the same.
+    float deflection = 1;
+    if (const float length = direction.magnitude(); length < kFullDeflection) {
+        deflection = length;
+        direction = direction * (1 / length);
+    }
     engine::Vector3 f = transform().forward();
     direction = f + (direction - f) * engine::Clamp(world().deltaTime() * 25.0f, 0.0f, 1.0f);
-    transform().SetPosition(transform().position() + direction * stats->speed * world().deltaTime());
+    transform().SetPosition(transform().position() +
+                            direction * stats->speed * world().deltaTime() * deflection);
     transform().SetRotation(engine::Quaternion::LookRotation(direction));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The kinds of characters and their shared, read-only tuning records.
-#include "engine/core/reflect.h"
+#include "engine/core/field_traits.h"
 #include "game/flow/game_limits.h"
 
 #include <span>

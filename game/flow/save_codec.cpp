@@ -1,5 +1,7 @@
 #include "game/flow/save_codec.h"
 
+#include "game/flow/save_fields.h"
+
 #include <array>
 #include <cstddef>
 #include <limits>
@@ -72,36 +74,6 @@ constexpr std::int32_t kRootId = 1;
 constexpr std::int32_t kLibraryId = 2;
 constexpr std::int32_t kRivalsArrayId = 3;
 constexpr std::string_view kClassName = "SaveData";
-
-// The members of SaveData in file order. Exactly one of `asInt`, `asBool` is set, or neither for the
-// rivals array.
-struct Field {
-    std::string_view name;
-    int SaveData::*asInt;
-    bool SaveData::*asBool;
-};
-
-constexpr std::array<Field, 15> kFields = {{
-    {"openStage", &SaveData::openStage, nullptr},
-    {"isNewSkin", nullptr, &SaveData::isNewSkin},
-    {"isNewCarSkin", nullptr, &SaveData::isNewCarSkin},
-    {"skinOpenMask", &SaveData::skinOpenMask, nullptr},
-    {"carSkinOpenMask", &SaveData::carSkinOpenMask, nullptr},
-    {"skinGetMask", &SaveData::skinGetMask, nullptr},
-    {"carSkinGetMask", &SaveData::carSkinGetMask, nullptr},
-    {"curSkinIndex", &SaveData::curSkinIndex, nullptr},
-    {"curCarSkinIndex", &SaveData::curCarSkinIndex, nullptr},
-    {"isMute", nullptr, &SaveData::isMute},
-    {"nonVibrate", nullptr, &SaveData::nonVibrate},
-    {"diamond", &SaveData::diamond, nullptr},
-    {"randStageIndex", &SaveData::randStageIndex, nullptr},
-    {"randAiIndexs", nullptr, nullptr},
-    {"tutorialDone", nullptr, &SaveData::tutorialDone},
-}};
-
-bool IsRivalsArray(const Field& f) {
-    return f.asInt == nullptr && f.asBool == nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Writing
@@ -670,7 +642,7 @@ private:
         if (rootClass_->name != kClassName) {
             return FailPlain("the root object is of class " + Quote(rootClass_->name) + ", not SaveData");
         }
-        for (const Field& f : kFields) {
+        for (const SaveField& f : kSaveFields) {
             const Value* v = nullptr;
             for (std::size_t i = 0; i < rootValues_.size(); ++i) {
                 if (rootClass_->members[i].name != f.name) continue;
@@ -683,7 +655,7 @@ private:
         return true;
     }
 
-    bool TakeField(const Field& f, const Value& v, SaveData& data) {
+    bool TakeField(const SaveField& f, const Value& v, SaveData& data) {
         const bool isPrimitive = v.tag == Value::Tag::Primitive;
         if (f.asInt != nullptr) {
             if (!isPrimitive || v.primitive != kInt32) {
@@ -752,16 +724,16 @@ std::vector<std::uint8_t> EncodeSaveData(const SaveData& data) {
     w.U8(kClassWithMembersAndTypes);
     w.I32(kRootId);
     w.Str(kClassName);
-    w.I32(static_cast<std::int32_t>(kFields.size()));
-    for (const Field& f : kFields)
+    w.I32(static_cast<std::int32_t>(kSaveFields.size()));
+    for (const SaveField& f : kSaveFields)
         w.Str(f.name);
-    for (const Field& f : kFields)
-        w.U8(IsRivalsArray(f) ? kPrimitiveArrayMember : kPrimitiveMember);
-    for (const Field& f : kFields)
+    for (const SaveField& f : kSaveFields)
+        w.U8(f.isRivalsArray() ? kPrimitiveArrayMember : kPrimitiveMember);
+    for (const SaveField& f : kSaveFields)
         w.U8(f.asBool != nullptr ? kBoolean : kInt32);
     w.I32(kLibraryId);
 
-    for (const Field& f : kFields) {
+    for (const SaveField& f : kSaveFields) {
         if (f.asInt != nullptr) {
             w.I32(data.*f.asInt);
         } else if (f.asBool != nullptr) {

@@ -3,6 +3,7 @@
 #include "engine/core/from_chars.h"
 #include "game/flow/save_checks.h"
 #include "game/flow/save_codec.h"
+#include "game/flow/save_fields.h"
 #include "game/flow/save_file.h"
 
 #include <charconv>
@@ -12,22 +13,15 @@ namespace game {
 
 std::string SaveDataJson(const SaveData& d) {
     nlohmann::ordered_json j;
-    j["openStage"] = d.openStage;
-    j["isNewSkin"] = d.isNewSkin;
-    j["isNewCarSkin"] = d.isNewCarSkin;
-    j["skinOpenMask"] = d.skinOpenMask;
-    j["carSkinOpenMask"] = d.carSkinOpenMask;
-    j["skinGetMask"] = d.skinGetMask;
-    j["carSkinGetMask"] = d.carSkinGetMask;
-    j["curSkinIndex"] = d.curSkinIndex;
-    j["curCarSkinIndex"] = d.curCarSkinIndex;
-    j["isMute"] = d.isMute;
-    j["nonVibrate"] = d.nonVibrate;
-    j["diamond"] = d.diamond;
-    j["randStageIndex"] = d.randStageIndex;
-    j["randAiIndexs"] =
-        d.randAiIndexs ? nlohmann::ordered_json(*d.randAiIndexs) : nlohmann::ordered_json(nullptr);
-    j["tutorialDone"] = d.tutorialDone;
+    for (const SaveField& f : kSaveFields) {
+        if (f.asInt)
+            j[f.name] = d.*f.asInt;
+        else if (f.asBool)
+            j[f.name] = d.*f.asBool;
+        else
+            j[f.name] =
+                d.randAiIndexs ? nlohmann::ordered_json(*d.randAiIndexs) : nlohmann::ordered_json(nullptr);
+    }
     return j.dump();
 }
 
@@ -54,69 +48,48 @@ bool SetSaveField(SaveData& d, const std::string& assignment, std::string& err) 
         return false;
     }
     const std::string field = assignment.substr(0, eq), value = assignment.substr(eq + 1);
-    struct IntField {
-        const char* name;
-        int SaveData::*member;
-    };
-    struct BoolField {
-        const char* name;
-        bool SaveData::*member;
-    };
-    const IntField ints[] = {{"openStage", &SaveData::openStage},
-                             {"skinOpenMask", &SaveData::skinOpenMask},
-                             {"carSkinOpenMask", &SaveData::carSkinOpenMask},
-                             {"skinGetMask", &SaveData::skinGetMask},
-                             {"carSkinGetMask", &SaveData::carSkinGetMask},
-                             {"curSkinIndex", &SaveData::curSkinIndex},
-                             {"curCarSkinIndex", &SaveData::curCarSkinIndex},
-                             {"diamond", &SaveData::diamond},
-                             {"randStageIndex", &SaveData::randStageIndex}};
-    const BoolField bools[] = {{"isNewSkin", &SaveData::isNewSkin},
-                               {"isNewCarSkin", &SaveData::isNewCarSkin},
-                               {"isMute", &SaveData::isMute},
-                               {"nonVibrate", &SaveData::nonVibrate},
-                               {"tutorialDone", &SaveData::tutorialDone}};
-    for (auto& f : ints)
-        if (field == f.name) {
-            if (!ParseInt(value, d.*f.member)) {
-                err = field + ": \"" + value + "\" is not a 32-bit integer";
-                return false;
-            }
-            return true;
+    const SaveField* f = nullptr;
+    for (const SaveField& candidate : kSaveFields)
+        if (field == candidate.name) f = &candidate;
+    if (!f) {
+        err = "unknown field \"" + field + "\"";
+        return false;
+    }
+    if (f->asInt) {
+        if (!ParseInt(value, d.*f->asInt)) {
+            err = field + ": \"" + value + "\" is not a 32-bit integer";
+            return false;
         }
-    for (auto& f : bools)
-        if (field == f.name) {
-            if (!ParseBool(value, d.*f.member)) {
-                err = field + ": \"" + value + "\" is not true or false";
-                return false;
-            }
-            return true;
-        }
-    if (field == "randAiIndexs") {
-        if (value == "null") {
-            d.randAiIndexs.reset();
-            return true;
-        }
-        std::vector<int> list;
-        size_t pos = 0;
-        while (pos <= value.size()) {
-            size_t comma = value.find(',', pos);
-            std::string item =
-                value.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-            int n = 0;
-            if (!ParseInt(item, n)) {
-                err = "randAiIndexs: \"" + value + "\" is not a comma-separated list of integers or null";
-                return false;
-            }
-            list.push_back(n);
-            if (comma == std::string::npos) break;
-            pos = comma + 1;
-        }
-        d.randAiIndexs = std::move(list);
         return true;
     }
-    err = "unknown field \"" + field + "\"";
-    return false;
+    if (f->asBool) {
+        if (!ParseBool(value, d.*f->asBool)) {
+            err = field + ": \"" + value + "\" is not true or false";
+            return false;
+        }
+        return true;
+    }
+    // The rivals array: randAiIndexs=1,0,2 or randAiIndexs=null.
+    if (value == "null") {
+        d.randAiIndexs.reset();
+        return true;
+    }
+    std::vector<int> list;
+    size_t pos = 0;
+    while (pos <= value.size()) {
+        size_t comma = value.find(',', pos);
+        std::string item = value.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        int n = 0;
+        if (!ParseInt(item, n)) {
+            err = "randAiIndexs: \"" + value + "\" is not a comma-separated list of integers or null";
+            return false;
+        }
+        list.push_back(n);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    d.randAiIndexs = std::move(list);
+    return true;
 }
 
 int RunSaveTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

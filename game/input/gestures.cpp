@@ -78,6 +78,19 @@ void Reset(GestureState& s) {
     s.joystick = {};
 }
 
+// The finger tracked for a swipe stops being tracked when its lift is not the single finger's: it
+// lifted while another finger was down (a pinch is no swipe), or it vanished from the list unseen, or
+// its id came back on a new finger. Otherwise the next touch with that id would be measured from the
+// old start point, and a tap would read as a swipe.
+void ForgetLostFinger(GestureState& s, const GestureFrame& f) {
+    if (s.fingerId == kNoFinger) return;
+    const auto it = std::find_if(f.touches.begin(), f.touches.end(),
+                                 [&](const Touch& t) { return t.fingerId == s.fingerId; });
+    if (it == f.touches.end() || it->phase == TouchPhase::Began ||
+        (f.touches.size() != 1 && IsEnd(it->phase)))
+        s.fingerId = kNoFinger;
+}
+
 } // namespace
 
 float AngleFromUp(Vector2 v) {
@@ -86,6 +99,7 @@ float AngleFromUp(Vector2 v) {
 }
 
 void ReadGestures(GestureState& s, const GestureSettings& settings, const GestureFrame& f) {
+    ForgetLostFinger(s, f);
     switch (f.touches.size()) {
     case 0:
         Reset(s);

@@ -1,6 +1,6 @@
 #pragma once
 // The read-only record of one item kind.
-#include "engine/core/reflect.h"
+#include "engine/core/field_traits.h"
 #include "game/flow/game_limits.h"
 #include "game/flow/pool_tag.h"
 

@@ -118,12 +118,18 @@ Findings CheckContentFolder(const std::string& contentDir, const std::string& da
     // Scene files, then the stages written as maps (expanded as the game expands them).
     const fs::path content(contentDir);
     CheckStartScenes(content, out);
-    std::vector<std::pair<std::string, std::string>> scenes;
+    struct SceneFile {
+        std::string name;  // as the game loads it
+        std::string where; // the file, for the findings
+    };
+    std::vector<SceneFile> scenes;
     for (const std::string& name : NamesUnder(content / "scenes", "scenes", out))
-        scenes.emplace_back(name, "scenes/" + name + ".json");
+        scenes.push_back({name, "scenes/" + name + ".json"});
     for (const std::string& name : NamesUnder(content / "stages", "stages", out, ".map"))
-        scenes.emplace_back(name, "stages/" + name + ".map");
-    for (const auto& [name, where] : scenes) {
+        scenes.push_back({name, "stages/" + name + ".map"});
+    for (const SceneFile& scene : scenes) {
+        const std::string& name = scene.name;
+        const std::string& where = scene.where;
         CheckWorld w(contentDir, dataDir);
         game::AddStageMapSource(w.world);
         if (IsStageScene(name)) w.navigation = std::make_unique<engine::Navigation>(w.world);

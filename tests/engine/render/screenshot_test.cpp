@@ -1,39 +1,18 @@
-// Screenshots: the PNG writer, the shell's options, and a whole windowed run that writes one.
-#include "engine/core/world.h"
+// Screenshots: the PNG writer and the shell's options (a windowed run that writes one:
+// window_gl_test.cpp).
 #include "engine/platform/shell_options.h"
-#include "engine/platform/window_shell.h"
 #include "engine/render/png.h"
-#include "engine/render/render_types.h"
+#include "tests/engine/render/png_file.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 namespace {
 
-std::string TempPng(const char* name) {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("ht_") + name + "_" + std::to_string(getpid()) + ".png"))
-        .string();
-}
-
-struct Decoded {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    const uint8_t* at(int x, int yFromTop) const { return &px[(static_cast<size_t>(yFromTop) * w + x) * 4]; }
-};
-
-Decoded Load(const std::string& path) {
-    Decoded d;
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &d.w, &d.h, &n, 4);
-    if (data) {
-        d.px.assign(data, data + static_cast<size_t>(d.w) * d.h * 4);
-        stbi_image_free(data);
-    }
-    return d;
-}
+using testpng::Decoded;
+using testpng::Load;
+using testpng::TempPng;
 
 TEST(Png, RowsComeOutTopFirst) {
     // Two rows as the GPU hands them over: bottom (red) first, then top (blue).
@@ -88,39 +67,6 @@ TEST(ShellOptions, ReadsScreenshotAndFrame) {
         EXPECT_EQ(o.screenshot, c.file);
         EXPECT_EQ(o.atFrame, c.frame);
     }
-}
-
-TEST(WindowShell, WritesTheAskedFrameAndStops) {
-    engine::TypeRegistry registry;
-    engine::RegisterRenderTypes(registry);
-    engine::World world(registry);
-    world.SetContentDir(std::string(HT_TEST_DIR) + "/engine/render/content");
-    std::string path = TempPng("shell");
-    int frames = 0;
-    world.AddSystem(engine::Phase::FrameStart, [&] { frames++; });
-    {
-        engine::WindowShell shell;
-        engine::ShellOptions so;
-        so.screenshot = path;
-        so.atFrame = 3;
-        std::string err;
-        ASSERT_TRUE(shell.Open(world, {}, so, err)) << err;
-        ASSERT_TRUE(world.LoadSceneFromText("Shot", R"({"objects": [
-          {"name": "Camera", "position": [0, 0, -5], "components": [{"type": "Camera"}]},
-          {"name": "Box", "scale": [3, 3, 3], "components": [
-            {"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#10E020"}]}]})",
-                                            engine::LoadSceneMode::Single));
-        EXPECT_EQ(shell.Run(), 0);
-    }
-    EXPECT_EQ(frames, 3);
-    Decoded d = Load(path);
-    ASSERT_EQ(d.w, engine::WindowShell::kDefaultWidth);
-    ASSERT_EQ(d.h, engine::WindowShell::kDefaultHeight);
-    const uint8_t* mid = d.at(d.w / 2, d.h / 2);
-    EXPECT_NEAR(mid[0], 0x10, 3);
-    EXPECT_NEAR(mid[1], 0xE0, 3);
-    EXPECT_NEAR(mid[2], 0x20, 3);
-    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -1,71 +1,15 @@
-// The window shell's loop: pausing on focus loss, closing, the frame figures overlay.
-#include "engine/audio/audio_device.h"
+// The window shell without a display, and the frame figures overlay (the shell in a window:
+// window_gl_test.cpp).
 #include "engine/core/world.h"
-#include "engine/input/touch_input.h"
 #include "engine/platform/stats_overlay.h"
 #include "engine/platform/window_shell.h"
-#include "engine/render/render_types.h"
 #include "engine/render/render_world.h"
 #include "engine/ui/ui_system.h"
 
-#include <SDL.h>
-#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
-
-void PushWindowEvent(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
-
-TEST(WindowShell, LosingFocusStopsTimeSoundAndTouchesAndClosingEndsTheLoop) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::TypeRegistry registry;
-    engine::RegisterRenderTypes(registry);
-    engine::World world(registry);
-    engine::WindowShell shell;
-    std::string err;
-    ASSERT_TRUE(shell.Open(world, {}, {}, err)) << err;
-    ASSERT_TRUE(shell.Frame());
-    ASSERT_EQ(shell.frames(), 1);
-    auto* touch = world.service<engine::TouchInput>();
-    ASSERT_NE(touch, nullptr);
-    touch->FingerDown(0, 0, {100, 100}, 0);
-    ASSERT_TRUE(shell.Frame());
-    ASSERT_EQ(engine::TouchCount(world), 1);
-    const double before = world.time();
-
-    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    ASSERT_TRUE(shell.Frame());
-    EXPECT_TRUE(shell.paused());
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(shell.Frame());
-    EXPECT_EQ(shell.frames(), 2) << "no frame runs while paused";
-    EXPECT_EQ(world.time(), before);
-    if (auto* audio = world.service<engine::AudioDevice>(); audio && audio->open()) {
-        EXPECT_TRUE(audio->paused());
-    }
-
-    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    ASSERT_TRUE(shell.Frame());
-    EXPECT_FALSE(shell.paused());
-    EXPECT_EQ(shell.frames(), 3);
-    EXPECT_LT(world.time() - before, 0.1) << "the paused time is not a frame's time";
-    ASSERT_EQ(engine::TouchCount(world), 1);
-    EXPECT_EQ(engine::Touches(world)[0].phase, engine::TouchPhase::Canceled)
-        << "the finger held at the pause";
-
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    EXPECT_FALSE(shell.Frame());
-    EXPECT_EQ(shell.Run(), 0);
-}
 
 TEST(WindowShell, WithoutADisplayItSaysSoAndSuggestsHeadless) {
     const char* d = std::getenv("SDL_VIDEODRIVER");

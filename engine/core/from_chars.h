@@ -1,11 +1,14 @@
 #pragma once
-// std::from_chars for every number type. The WebAssembly tool chain's C++ library reads only integers
-// with it; there floating-point text goes through strtod, held to from_chars' rules (no leading space
-// or '+', no hexadecimal, the C locale).
+// std::from_chars and std::to_chars for every number type. The WebAssembly tool chain's C++ library
+// reads and writes only integers with them; there floating-point text goes through strtod, held to
+// from_chars' rules (no leading space or '+', no hexadecimal, the C locale), and through printf with
+// the fewest digits that read back to the same value.
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -40,6 +43,24 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
     } else
 #endif
         return std::from_chars(first, last, value);
+}
+
+template <class T>
+std::to_chars_result ToChars(char* first, char* last, T value) {
+#ifdef _LIBCPP_VERSION
+    if constexpr (std::is_floating_point_v<T>) {
+        char buf[64];
+        int n = 0;
+        for (int digits = 1; digits <= 17; ++digits) {
+            n = std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+            if (static_cast<T>(std::strtod(buf, nullptr)) == value) break;
+        }
+        if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
+        std::memcpy(first, buf, static_cast<size_t>(n));
+        return {first + n, std::errc()};
+    } else
+#endif
+        return std::to_chars(first, last, value);
 }
 
 } // namespace engine

@@ -17,6 +17,7 @@ const kPhone = { width: 360, height: 740, scale: 1 };
 // Deadlines for what depends on the machine (SwiftShader draws on the CPU): generous, never waited out.
 const kBootSeconds = 120;
 const kStepSeconds = 60;
+const kBotSeconds = 900;
 
 const failures = [];
 function check(ok, what) {
@@ -190,6 +191,20 @@ async function run() {
     await page.waitForLine(/page: scenes Game, Stage0 after/, kBootSeconds, damagedFrom);
     check(!!(await page.waitForLine(/is damaged .*moved it to/, kStepSeconds, damagedFrom)),
           'a damaged save is moved aside and the game starts');
+
+    // The game's bot plays two stages in the page (a small one: SwiftShader draws on the CPU) and its
+    // stage lines reach the console; the game then ends by itself.
+    const bot = await browser.openPage();
+    bot.echo = page.echo;
+    await bot.emulatePhone(180, 370, 1);
+    const botStart = Date.now();
+    await bot.navigate(base + '?bot=1&stages=2');
+    await bot.waitForLine(/page: the game ended with exit code/, kBotSeconds);
+    const stages = bot.lines.filter((l) => /^\{"stage":/.test(l.text)).map((l) => JSON.parse(l.text));
+    console.log(`figure: the bot's two stages took ${((Date.now() - botStart) / 1000).toFixed(0)} s in the page`);
+    check(stages.length === 2 && stages[0].stage === 1 && stages[1].stage === 2,
+          `the bot's stage lines reached the console (${stages.map((r) => 'stage ' + r.stage + ': ' + r.winner).join(', ')})`);
+    check(bot.hasLine(/page: the game ended with exit code 0/), 'the bot run ended with exit code 0');
   } finally {
     await browser.close();
     server.close();

@@ -6,6 +6,7 @@
 #include "engine/platform/headless.h"
 #include "engine/platform/record_writer.h"
 #include "engine/platform/replay_player.h"
+#include "engine/platform/shell_facilities.h"
 #include "engine/platform/shell_options.h"
 #include "engine/platform/window_shell.h"
 #include "game/flow/save_tool.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,8 @@ struct RecordAndReplay {
     }
     // Once the session and its screen are there, before the first scene: the recording starts, or the
     // replay checks its content. False (told) when the run cannot go on.
-    bool Start(game::GameSession& session, const engine::RunOptions& opts, const engine::Screen& screen) {
+    bool Start(game::GameSession& session, const engine::RunOptions& opts,
+               engine::ShellFacilities& facilities) {
         std::string err;
         engine::World& world = session.world();
         if (replaying) {
@@ -79,15 +82,14 @@ struct RecordAndReplay {
                 return false;
             }
             // The screen the recorded run started on, for the first scene (the frames bring its changes).
-            if (engine::ShellFacilities* f = session.headlessFacilities())
-                f->screen = plan.recording.header.screen;
+            facilities.screen = plan.recording.header.screen;
             world.log().Info(engine::Cat("replay: ", plan.recording.frames.size(), " frames of ", opts.replay,
                                          "; the run's files go to ", opts.dataDir));
             return true;
         }
         if (opts.record.empty()) return true;
         engine::RecordingHeader head;
-        if (!game::RecordingHead(session, opts, screen, head, err) ||
+        if (!game::RecordingHead(session, opts, facilities.screen, head, err) ||
             !recorder.Open(opts.record, head, err)) {
             std::fprintf(stderr, "haultown: %s\n", err.c_str());
             return false;
@@ -174,8 +176,6 @@ int RunInWindow(const engine::RunOptions& cmdline, const char* argv0) {
     engine::ShellOptions shell;
     std::string err;
     if (!engine::ParseShellOptions(cmdline.extra, shell, err)) return Usage(err);
-    if (!cmdline.replay.empty())
-        return BadValue("--replay plays in a window from a later version: add --headless");
     RecordAndReplay rr;
     engine::RunOptions opts;
     if (!rr.Prepare(cmdline, opts)) return kExitCannotStart;
@@ -186,7 +186,13 @@ int RunInWindow(const engine::RunOptions& cmdline, const char* argv0) {
         std::fprintf(stderr, "haultown: %s\n", err.c_str());
         return kExitCannotStart;
     }
-    if (!rr.Start(session, opts, engine::ScreenOf(session.world()))) return kExitCannotStart;
+    if (!rr.Start(session, opts, *window.facilities())) return kExitCannotStart;
+    // A replay steps the recorded frame times and hands each frame its recorded input.
+    std::optional<engine::Replayer> replayer;
+    if (rr.replaying) {
+        replayer.emplace(rr.plan.recording);
+        window.SetFrameSource([&replayer](engine::ShellFacilities& f) { return replayer->Next(f); });
+    }
     if (game::PlayerBot* bot = session.bot())
         bot->SetOnRecordSettled([&rr](const game::BotStageRecord& r) { TellStage(rr, r); });
     session.ShowSceneLoadErrors();
@@ -216,7 +222,7 @@ int RunWithoutWindow(const engine::RunOptions& cmdline, const char* argv0) {
     game::GameSession session;
     std::string err;
     if (!session.Configure(opts, argv0, err)) return BadValue(err);
-    if (!rr.Start(session, opts, engine::ScreenOf(session.world()))) return kExitCannotStart;
+    if (!rr.Start(session, opts, *session.headlessFacilities())) return kExitCannotStart;
     // Nothing to play: no frames, no summary, just why.
     if (!session.LoadFirstScene()) {
         std::fprintf(stderr, "haultown: the game cannot start: %s\n", session.startupError().c_str());

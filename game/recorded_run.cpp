@@ -135,6 +135,12 @@ bool SameContent(GameSession& session, const engine::Recording& recording, std::
         return false;
     }
     const std::string& recorded = recording.header.contentId;
+    // A recording written by hand may leave the content out: it plays on whatever is there.
+    if (recorded.empty()) {
+        session.world().log().Warning("replay: the recording does not say which content it was made on; it "
+                                      "plays on " + folder + " (" + here.id + ")");
+        return true;
+    }
     if (engine::ContentHashOf(recorded) == engine::ContentHashOf(here.id)) return true;
     err = "the recording was made on other content (" + recorded + ") than " + folder + " (" + here.id +
           "): its replay would not reach its end; start it with --content and the content it was recorded on";

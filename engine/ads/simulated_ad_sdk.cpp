@@ -255,6 +255,11 @@ std::vector<std::string> SimulatedAdSdk::testDevices() const {
     return testDevices_;
 }
 
+void SimulatedAdSdk::SetFill(AdFill fill) {
+    std::lock_guard<std::mutex> hold(mu_);
+    settings_.fill = fill;
+}
+
 int SimulatedAdSdk::loadsStarted() const {
     std::lock_guard<std::mutex> hold(mu_);
     return loadsStarted_;

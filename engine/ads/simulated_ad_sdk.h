@@ -59,6 +59,9 @@ public:
     void CloseShowing();
 
     const AdSettings& settings() const { return settings_; }
+    // Whether loads get an advertisement from now on (an outage begins or ends); loads under way when
+    // it changes end the new way.
+    void SetFill(AdFill fill);
     std::vector<std::string> testDevices() const;
     int loadsStarted() const;
     int shown() const;

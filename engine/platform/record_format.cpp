@@ -304,7 +304,8 @@ RecordingRead ParseRecording(std::string_view text) {
             rec.end.stages.emplace_back(Rest(line, "stage"));
         } else if (StartsWithWord(line, "end")) {
             sawEnd = true;
-            rec.end.summary = std::string(Rest(line, "end"));
+            // A bare end line (a recording written by hand) claims no end for the replay to check.
+            if (std::string_view summary = Rest(line, "end"); !summary.empty()) rec.end.summary = std::string(summary);
         } else if (StartsWithWord(line, "saved")) {
             std::vector<std::string_view> w = Words(line);
             if (w.size() != 3) return fail("a saved file is not a name and its hash");

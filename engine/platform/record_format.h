@@ -16,7 +16,8 @@
 //   3 0.016666668 touch moved 0 560 576 20 0 1 0.0166 keys 1 1 0 0 0 0
 //   stage {"stage":1,...}                        what the run printed, checked by the replay
 //   saved playInfo.fun 0123456789abcdef          the data file it left (its hash, or "none")
-//   end {"frames":3,...}                         the run's summary (without its wall-clock figures)
+//   end {"frames":3,...}                         the run's summary (without its wall-clock figures; a bare
+//                                                "end" claims nothing for the replay to check)
 //
 // A frame line is its number (from 1, one more each line), its frame time in seconds, then any of
 //   screen W H DPI                               the screen from this frame on

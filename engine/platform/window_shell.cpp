@@ -63,6 +63,7 @@ struct WindowShell::Impl {
     FramePacer pacer{0, false};
     RunLimit limit{RunOptions{}, 0, -1};
     std::function<bool()> stop; // the caller's own end of the run, asked after every frame
+    std::function<std::optional<float>(ShellFacilities&)> frameSource; // a replay's frame times
     double fixedDt = 0;         // the frame time every frame steps; 0: the real time between frames
     GLsync lastFence = nullptr; // set when the last frame was swapped
     bool paused = false;
@@ -382,7 +383,17 @@ bool WindowShell::Frame() {
     }
     const double start = Now();
     m.pacer.FrameStarts(start);
-    const double dt = m.FrameTime(start);
+    double dt = 0;
+    if (m.frameSource) {
+        std::optional<float> t = m.frameSource(*m.facilities);
+        if (!t) {
+            m.ended = true;
+            return false;
+        }
+        dt = *t;
+    } else {
+        dt = m.FrameTime(start);
+    }
     m.world->Step(static_cast<float>(dt));
     m.frames++;
     m.overlay.Count(dt, m.facilities->render.lastStats());
@@ -401,6 +412,14 @@ bool WindowShell::Frame() {
         return false;
     }
     return true;
+}
+
+void WindowShell::SetFrameSource(std::function<std::optional<float>(ShellFacilities&)> source) {
+    impl_->frameSource = std::move(source);
+}
+
+ShellFacilities* WindowShell::facilities() {
+    return impl_->facilities.get();
 }
 
 } // namespace engine

@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
 
 class World;
+struct ShellFacilities;
 
 class WindowShell {
 public:
@@ -42,6 +44,11 @@ public:
     double displayPeriod() const;
     // The run's clock so far: the sum of the frames' times, advertisements included.
     double runSeconds() const;
+    // A replay: each frame asks source for its frame time instead of the clock (source hands the frame
+    // its input meanwhile); nothing from source ends the run. Set before Run.
+    void SetFrameSource(std::function<std::optional<float>(ShellFacilities&)> source);
+    // The facilities on the world (once open).
+    ShellFacilities* facilities();
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 
+#include <algorithm>
+
 #ifndef HT_AD_INTERSTITIAL_ID
 #define HT_AD_INTERSTITIAL_ID "house-interstitial-1"
 #endif
@@ -20,8 +22,12 @@ const std::string GoogleMobileADTest::testDeviceId = HT_AD_TEST_DEVICE_ID;
 engine::SharedSlot<engine::AdObject> GoogleMobileADTest::interstitial;
 engine::SharedSlot<engine::AdObject> GoogleMobileADTest::rewardedAd;
 engine::SharedSlot<AdFlags> GoogleMobileADTest::flags;
+GoogleMobileADTest::Retry GoogleMobileADTest::interstitialRetry;
+GoogleMobileADTest::Retry GoogleMobileADTest::rewardRetry;
+std::atomic<engine::AdSdk*> GoogleMobileADTest::platform{nullptr};
 
 void GoogleMobileADTest::Init(engine::AdSdk& sdk) {
+    platform = &sdk;
     sdk.SetTestDeviceIds({testDeviceId});
     engine::AdSdk* s = &sdk;
     sdk.Initialize([s] {
@@ -71,10 +77,44 @@ void GoogleMobileADTest::OnClickReward() {
         f->isRewardAdEnd = true;
 }
 
-void GoogleMobileADTest::HandleOnAdLoaded(engine::AdObject&) {}
+double GoogleMobileADTest::RetryDelay(int failuresInARow) {
+    double wait = kFirstRetrySeconds;
+    for (int i = 1; i < failuresInARow && wait < kMaxRetrySeconds; ++i)
+        wait *= 2;
+    return std::min(wait, kMaxRetrySeconds);
+}
+
+void GoogleMobileADTest::CountDown(Retry& r, double seconds, void (*request)(engine::AdSdk&)) {
+    if (r.asked.exchange(false)) r.wait = RetryDelay(r.failures);
+    if (r.wait < 0) return;
+    r.wait -= seconds;
+    // A hair of slack: the run's clock sums float frame times.
+    if (r.wait > 1e-6) return;
+    r.wait = -1;
+    if (engine::AdSdk* sdk = platform.load()) request(*sdk);
+}
+
+void GoogleMobileADTest::Update(double seconds) {
+    CountDown(interstitialRetry, seconds, RequestInterstitial);
+    CountDown(rewardRetry, seconds, RequestReward);
+}
+
+void GoogleMobileADTest::HandleOnAdLoaded(engine::AdObject&) {
+    interstitialRetry.failures = 0;
+}
 void GoogleMobileADTest::HandleOnAdOpened(engine::AdObject&) {}
-void GoogleMobileADTest::OnAdFailedToLoad(engine::AdObject&, const std::string&) {}
-void GoogleMobileADTest::HandleRewardedAdLoaded(engine::AdObject&) {}
+void GoogleMobileADTest::OnAdFailedToLoad(engine::AdObject& sender, const std::string& error) {
+    Retry& r = sender.kind() == engine::AdKind::Rewarded ? rewardRetry : interstitialRetry;
+    const int failures = ++r.failures;
+    r.asked = true;
+    if (auto f = flags.load(); f && f->log)
+        f->log->Info(engine::Cat(sender.kind() == engine::AdKind::Rewarded ? "Rewarded" : "Interstitial",
+                                 " advertisement failed to load (", error, "); trying again in ",
+                                 RetryDelay(failures), " s"));
+}
+void GoogleMobileADTest::HandleRewardedAdLoaded(engine::AdObject&) {
+    rewardRetry.failures = 0;
+}
 void GoogleMobileADTest::HandleRewardedAdOpening(engine::AdObject&) {}
 
 void GoogleMobileADTest::HandleOnAdClosed(engine::AdObject& sender) {
@@ -106,6 +146,12 @@ void GoogleMobileADTest::HandleOnAdFailedToShow(engine::AdObject& sender, const 
 
 void GoogleMobileADTest::Reset() {
     flags.store(nullptr);
+    platform = nullptr;
+    for (Retry* r : {&interstitialRetry, &rewardRetry}) {
+        r->failures = 0;
+        r->asked = false;
+        r->wait = -1;
+    }
     if (auto a = interstitial.exchange(nullptr)) a->Destroy();
     if (auto a = rewardedAd.exchange(nullptr)) a->Destroy();
 }

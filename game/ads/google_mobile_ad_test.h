@@ -27,6 +27,15 @@ public:
 
     // Configures and initialises the platform; when that completes, both advertisements are requested.
     static void Init(engine::AdSdk& sdk);
+    // A load that fails is asked again after a wait that doubles with each failure in a row, from
+    // kFirstRetrySeconds up to kMaxRetrySeconds, so an outage costs only a gap about as long as itself;
+    // a load that succeeds starts the count again. The waits count the run's clock, fed by Update.
+    static constexpr double kFirstRetrySeconds = 4;
+    static constexpr double kMaxRetrySeconds = 64;
+    static double RetryDelay(int failuresInARow);
+    // Called by the frame loop every frame with the frame's time (the run's clock, which goes on while
+    // an advertisement shows): starts the retries that are due.
+    static void Update(double seconds);
     static void RequestInterstitial(engine::AdSdk& sdk);
     static void RequestReward(engine::AdSdk& sdk);
     static void OnClickInterstitial();
@@ -55,6 +64,16 @@ public:
     static void Reset();
 
 private:
+    // The retries of one kind: the platform's thread counts the failures and asks; the frame loop waits.
+    struct Retry {
+        std::atomic<int> failures{0};
+        std::atomic<bool> asked{false};
+        double wait = -1; // seconds until the next load (frame loop only); negative: none due
+    };
+    static void CountDown(Retry& r, double seconds, void (*request)(engine::AdSdk&));
+    static Retry interstitialRetry;
+    static Retry rewardRetry;
+    static std::atomic<engine::AdSdk*> platform;
     static engine::SharedSlot<engine::AdObject> interstitial;
     static engine::SharedSlot<engine::AdObject> rewardedAd;
     static engine::SharedSlot<AdFlags> flags;

@@ -16,6 +16,17 @@
 
 namespace game {
 
+namespace {
+// A rival starts this far in front of its truck's docking spot, in world units.
+constexpr float kStartInFrontOfDock = 2.0f;
+// The pause in Idle before the next decision, in seconds (it ends on the first frame past it).
+constexpr float kIdlePauseSeconds = 0.1f;
+// A money target, and the docking spot, count as reached this close, in world units.
+constexpr float kReached = 1.0f;
+// Money at or below this buys nothing worth the trip: a shopping rival goes home.
+constexpr int kShoppingMoneyFloor = 4;
+} // namespace
+
 void AiBehaviour::Reflect(engine::TypeBuilder<AiBehaviour>& t) {
     t.Base<UnitBehaviour>().Field("isCrush", &AiBehaviour::isCrush).Field("state", &AiBehaviour::state);
 }
@@ -78,7 +89,8 @@ void AiBehaviour::Init() {
     SetState(AIState::Idle);
     prevState = AIState::FindMoney;
     if (stats && stats->truck && stats->truck->dokingSpot) {
-        engine::Vector3 p = stats->truck->dokingSpot->transform().position() + transform().forward() * 2.0f;
+        engine::Vector3 p =
+            stats->truck->dokingSpot->transform().position() + transform().forward() * kStartInFrontOfDock;
         transform().SetPosition(p);
         if (agent && agent->enabled()) agent->Warp(p);
     }
@@ -134,7 +146,7 @@ void AiBehaviour::Update() {
 
 void AiBehaviour::IdleUpdate() {
     timer += world().deltaTime();
-    if (!(timer > 0.1f)) return;
+    if (!(timer > kIdlePauseSeconds)) return;
     if ((kind() == UnitType::Ai_Tank || kind() == UnitType::Ai_Tank2) && TankTarget()) {
         SetState(AIState::GoCrush);
         if (tankTarget) SetDestination(tankTarget->transform().position());
@@ -167,7 +179,7 @@ void AiBehaviour::FindMoneyUpdate() {
         SetDestination(pick->transform().position());
         isTarget = true;
     }
-    bool close = agent && engine::Vector3::Distance(transform().position(), agent->destination()) < 1.0f;
+    bool close = agent && engine::Vector3::Distance(transform().position(), agent->destination()) < kReached;
     if (!targetMoney || !targetMoney->myObject || close) SetState(AIState::Idle);
     if (stats && stats->stats && stats->money > stats->stats->maximumMoney) SetState(AIState::FindItem);
     if (stats && stats->itemStack != 0) SetState(AIState::GoTruck);
@@ -190,7 +202,7 @@ void AiBehaviour::FindItemUpdate() {
     if ((kind() == UnitType::Ai && stats->score > us.maximumScore) ||
         (kind() == UnitType::Ai_Money && engine::AddSaturated(stats->score, truckScore) > goal))
         SetState(AIState::GoTruck);
-    if (stats->money <= 4) SetState(AIState::GoTruck);
+    if (stats->money <= kShoppingMoneyFloor) SetState(AIState::GoTruck);
     // Money that buys nothing on the shelves would pause and choose again for ever: take home what is
     // carried, or go for money with empty hands.
     if (state == AIState::FindItem) {
@@ -224,7 +236,10 @@ void AiBehaviour::FindItemUpdate() {
         SetDestination(spot->transform().position());
         isTarget = true;
     }
-    if (!HeldItem(targetItem.get())) SetState(AIState::Idle);
+    // The spot may have emptied, or filled again with an item dearer than the money in hand (bought on
+    // the way, or a new draw): pause and choose again rather than wait at a shelf it cannot pay for.
+    const ItemInfo* held = HeldItem(targetItem.get());
+    if (!held || stats->money < held->price) SetState(AIState::Idle);
     setMoveAnimation();
 }
 
@@ -233,7 +248,7 @@ void AiBehaviour::GoTruckUpdate() {
     engine::Vector3 dest = stats->truck->dokingSpot->transform().position();
     SetDestination(dest);
     if (agent->isStopped) return;
-    if (engine::Vector3::Distance(transform().position(), dest) < 1.0f) agent->isStopped = true;
+    if (engine::Vector3::Distance(transform().position(), dest) < kReached) agent->isStopped = true;
 }
 
 void AiBehaviour::SutnedUpdate() {
@@ -264,7 +279,7 @@ void AiBehaviour::DecideState() {
     if (stats->score > us.maximumScore)
         SetState(AIState::GoTruck);
     else if ((kind() == UnitType::Ai && stats->money > us.maximumMoney) ||
-             (kind() == UnitType::Ai_Money && stats->money > 4))
+             (kind() == UnitType::Ai_Money && stats->money > kShoppingMoneyFloor))
         SetState(AIState::FindItem);
     else
         SetState(AIState::FindMoney);
@@ -303,7 +318,7 @@ void AiBehaviour::CrushInit() {
     timer = 0;
     isPlayerChase = false;
     if (agent) agent->SetEnabled(false);
-    if (rigid) rigid->isKinematic = false;
+    LooseForPush(rigid.get());
 }
 
 void AiBehaviour::AIStop() {

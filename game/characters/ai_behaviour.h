@@ -63,11 +63,11 @@ private:
     UnitType kind() const;
     void SetDestination(engine::Vector3 p);
 
-    float searchDistance = 8.5f;
+    float searchDistance = 8.5f; // radius of the money search, in world units
     bool isTarget = false;
     engine::Ref<SpawnObject> targetMoney;
     engine::Ref<SpawnObject> targetItem;
-    float timer = 0;
+    float timer = 0; // seconds spent in Idle or Stuned
     bool isGameOver = false;
 };
 

@@ -14,6 +14,7 @@
 #include "game/world/lift_load.h"
 #include "game/world/truck_script.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace game {
@@ -61,6 +62,9 @@ engine::Routine CharacterStats::CoLoadUp() {
     // The same list the holder appends to: boxes bought meanwhile are unloaded too.
     std::vector<engine::Ref<engine::GameObject>>& purchasedList = lift->purchaseds;
     const size_t n = purchasedList.size();
+    // The boxes whose score was credited above; a box bought later takes its own score along (the pool
+    // may hand the same box out again meanwhile, so each credited box is struck off as it leaves).
+    std::vector<engine::Ref<engine::GameObject>> credited = purchasedList;
     for (auto& box : purchasedList)
         if (auto* rb = box ? box->GetComponent<engine::Rigidbody>() : nullptr) {
             // Loose on the tray now: the column sinks as boxes are taken from below.
@@ -71,6 +75,10 @@ engine::Routine CharacterStats::CoLoadUp() {
     const float term = n > 1 ? 2.0f / static_cast<float>(n - 1) : std::numeric_limits<float>::infinity();
 
     while (!purchasedList.empty()) {
+        // Boxes scattered by a drop meanwhile took their score with them.
+        std::erase_if(credited, [&](const engine::Ref<engine::GameObject>& c) {
+            return std::find(purchasedList.begin(), purchasedList.end(), c) == purchasedList.end();
+        });
         engine::Ref<engine::GameObject> box = purchasedList.front();
         purchasedList.erase(purchasedList.begin());
         if (box) {
@@ -82,6 +90,10 @@ engine::Routine CharacterStats::CoLoadUp() {
                 rb->constraints = engine::RigidbodyConstraints::FreezeAll;
             if (truck && info)
                 if (auto* load = truck->GetComponentInChildren<LiftLoadTruck>()) load->LiftPurchased(*info);
+            if (auto it = std::find(credited.begin(), credited.end(), box); it != credited.end())
+                credited.erase(it);
+            else if (info)
+                HandOver(*info);
             GameManager* gm = GameManager::GM();
             if ((gm && gm->State() == GameState::End) || (stats && stats->type == UnitType::Player))
                 if (SoundManager* sm = SoundManager::Instance()) sm->PlayLoadTruck();
@@ -89,6 +101,14 @@ engine::Routine CharacterStats::CoLoadUp() {
         if (!(term < std::numeric_limits<float>::infinity())) co_return;
         co_await engine::Seconds(term);
     }
+}
+
+void CharacterStats::HandOver(const ItemInfo& item) {
+    itemStack = std::max(0, itemStack - (static_cast<int>(item.value) + 1));
+    score = std::max(0, score - item.itemScore);
+    if (!truck) return;
+    truck->SavePurchased(item.itemScore);
+    if (GameManager* gm = GameManager::GM()) gm->IsEnd(*this);
 }
 
 void CharacterStats::DropItem(engine::Vector3 forceFoward) {

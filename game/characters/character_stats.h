@@ -42,6 +42,8 @@ public:
 
 private:
     engine::Routine CoLoadUp();
+    // A box bought during a load-up has gone into the truck: its weight and score go with it.
+    void HandOver(const ItemInfo& item);
     engine::Ref<engine::Rigidbody> rigid;
 };
 

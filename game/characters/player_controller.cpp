@@ -123,7 +123,7 @@ void PlayerController::AnimationUpdate() {
 void PlayerController::CrushInit() {
     UnitBehaviour::CrushInit();
     if (agent) agent->SetEnabled(false);
-    if (rigid) rigid->isKinematic = false;
+    LooseForPush(rigid.get());
 }
 
 } // namespace game

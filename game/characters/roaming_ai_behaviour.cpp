@@ -14,6 +14,21 @@
 
 namespace game {
 
+namespace {
+// A walking target counts as reached this close, in world units.
+constexpr float kReachedTarget = 1.5f;
+// A stage pedestrian's next target: a low-value shelf below this draw of [0, 1], a mid-value one below
+// the next, a high-value one below the third, otherwise a money spot (chances 0.3, 0.3, 0.3, 0.1).
+constexpr float kLowShelfBelow = 0.3f, kMidShelfBelow = 0.6f, kHighShelfBelow = 0.9f;
+// The player knocks a pedestrian down when its stack count is above this.
+constexpr int kKnockDownAboveStack = 5;
+// The knock's impulse on the ragdoll's spine (unit mass times units per second): this much along the
+// way from the player to the pedestrian, plus an upward throw.
+constexpr float kKnockImpulse = 400.0f, kKnockUpImpulse = 500.0f;
+// The camera's shake at a knock-down: power (units), length and cool-down (seconds).
+constexpr float kKnockShakePower = 0.7f, kKnockShakeSeconds = 0.2f, kKnockShakeCooldownSeconds = 0.1f;
+} // namespace
+
 void RoamingAiBehaviour::Reflect(engine::TypeBuilder<RoamingAiBehaviour>& t) {
     t.Base<UnitBehaviour>()
         .Field("isForMain", &RoamingAiBehaviour::isForMain)
@@ -78,8 +93,8 @@ void RoamingAiBehaviour::Update() {
 
 void RoamingAiBehaviour::Walk() {
     if (isTarget) {
-        if (!target ||
-            engine::Vector3::Distance(transform().position(), target->transform().position()) < 1.5f)
+        if (!target || engine::Vector3::Distance(transform().position(), target->transform().position()) <
+                           kReachedTarget)
             isTarget = false;
         return;
     }
@@ -87,7 +102,10 @@ void RoamingAiBehaviour::Walk() {
     const std::vector<engine::Ref<engine::GameObject>>* list = &wayPoints;
     if (!isForMain) {
         float r = rnd.Range(0.0f, 1.0f);
-        list = r < 0.3f ? &LowItems : r < 0.6f ? &MidItems : r < 0.9f ? &HighItems : &moneys;
+        list = r < kLowShelfBelow    ? &LowItems
+               : r < kMidShelfBelow  ? &MidItems
+               : r < kHighShelfBelow ? &HighItems
+                                     : &moneys;
     }
     if (list->empty()) return;
     target = (*list)[static_cast<size_t>(rnd.Range(0, static_cast<int>(list->size())))];
@@ -100,9 +118,9 @@ void RoamingAiBehaviour::Walk() {
 void RoamingAiBehaviour::OnCollisionEnter(const engine::Collision& collision) {
     if (!collision.gameObject) return;
     auto* player = collision.gameObject->GetComponentInParent<PlayerController>(true);
-    if (!player || !player->stats || player->stats->itemStack <= 5) return;
+    if (!player || !player->stats || player->stats->itemStack <= kKnockDownAboveStack) return;
     engine::Vector3 d = (transform().position() - player->transform().position()).normalized();
-    engine::Vector3 knock{400 * d.x, 500 + 400 * d.y, 400 * d.z};
+    engine::Vector3 knock{kKnockImpulse * d.x, kKnockUpImpulse + kKnockImpulse * d.y, kKnockImpulse * d.z};
     GameObjectPool* pool = GameObjectPool::Instance(world());
     if (!pool) return;
     if (engine::GameObject* r = pool->GetObject(PoolTag::Ragdoll)) {
@@ -115,7 +133,8 @@ void RoamingAiBehaviour::OnCollisionEnter(const engine::Collision& collision) {
     if (auto* spawner = GetComponentInParent<SpawnRoamingAI>(true)) spawner->currentNum--;
     pool->ReturnObject(PoolTag::RoamingAI, &gameObject());
     if (SoundManager* sm = SoundManager::Instance()) sm->PlayAiCrush();
-    if (CameraMove* cam = world().FindObjectOfType<CameraMove>()) cam->ShakeCamera(0.7f, 0.2f, 0.1f);
+    if (CameraMove* cam = world().FindObjectOfType<CameraMove>())
+        cam->ShakeCamera(kKnockShakePower, kKnockShakeSeconds, kKnockShakeCooldownSeconds);
     gameObject().SetActive(false);
 }
 
@@ -125,10 +144,11 @@ void SpawnRoamingAI::Update() {
     timer += world().deltaTime();
     if (!(timer > delay)) return;
     timer = 0;
-    currentNum++;
     GameObjectPool* pool = GameObjectPool::Instance(world());
     engine::GameObject* o = pool ? pool->GetObject(PoolTag::RoamingAI) : nullptr;
+    // Only a pedestrian the pool handed out counts; without one the place stays free for the next try.
     if (!o) return;
+    currentNum++;
     o->transform().SetParent(parent ? &parent->transform() : &transform(), true);
     if (!aiSpawnZone.empty())
         if (auto& zone = aiSpawnZone[static_cast<size_t>(

@@ -61,8 +61,8 @@ public:
     static void Reflect(engine::TypeBuilder<AiRagdoll>& t);
 
 private:
-    float timer = 0;
-    float disapearTime = 3;
+    float timer = 0;        // seconds since it was handed out
+    float disapearTime = 3; // seconds it lies before it goes back to the pool
     struct LimbPose {
         engine::Ref<engine::Rigidbody> body;
         engine::Vector3 position;

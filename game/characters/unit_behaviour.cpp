@@ -1,5 +1,6 @@
 #include "game/characters/unit_behaviour.h"
 
+#include "engine/physics/rigidbody.h"
 #include "game/characters/anim_params.h"
 #include "game/characters/character_stats.h"
 
@@ -12,6 +13,12 @@ void UnitBehaviour::Reflect(engine::TypeBuilder<UnitBehaviour>& t) {
 void UnitBehaviour::FindParts() {
     if (!stats) stats = GetComponent<CharacterStats>();
     if (!animator) animator = FindAnimator(gameObject());
+}
+
+void UnitBehaviour::LooseForPush(engine::Rigidbody* body) {
+    if (!body) return;
+    body->constraints = body->constraints | engine::RigidbodyConstraints::FreezePositionY;
+    body->isKinematic = false;
 }
 
 void UnitBehaviour::CrushInit() {

@@ -134,6 +134,8 @@ engine::Routine GameManager::DoTutorial() {
         co_await engine::Until([this] { return !tutorial || tutorial->isDone; });
     }
     tutorialDone = true;
+    // Saved at once: a lost first stage goes back to the main screen without a save on the way.
+    SaveData();
     SetState(GameState::Play);
 }
 

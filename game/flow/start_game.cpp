@@ -16,9 +16,12 @@ void StartGame::Reflect(engine::TypeBuilder<StartGame>& t) {
 
 void StartGame::Start() {
     if (GameObjectPool* pool = GameObjectPool::Instance(world())) pool->Init(*this);
-    if (engine::AdSdk* sdk = world().service<engine::AdSdk>())
+    if (engine::AdSdk* sdk = world().service<engine::AdSdk>()) {
         GoogleMobileADTest::Init(*sdk);
-    else
+        // The ad service lives for the whole run: its retries count the run's clock from here on.
+        engine::World* w = &world();
+        w->AddSystem(engine::Phase::FrameStart, [w] { GoogleMobileADTest::Update(w->unscaledDeltaTime()); });
+    } else
         world().log().Warning("No advertising platform: every advertisement ends at once without a reward");
     StartCoroutine(CoFadeInOut());
 }

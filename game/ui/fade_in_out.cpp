@@ -2,6 +2,9 @@
 
 #include "engine/ui/graphic.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace game {
 
 void FadeInOut::Reflect(engine::TypeBuilder<FadeInOut>& t) {
@@ -9,15 +12,27 @@ void FadeInOut::Reflect(engine::TypeBuilder<FadeInOut>& t) {
 }
 
 void FadeInOut::FadeOut() {
-    GenericWindow::Open();
-    fadeEnd = false;
-    StartCoroutine(CoFade(engine::Color::clear(), engine::Color::black(), 0.5f, false));
+    StartFade(engine::Color::clear(), engine::Color::black(), false);
 }
 
 void FadeInOut::FadeIn() {
+    StartFade(engine::Color::black(), engine::Color::clear(), true);
+}
+
+void FadeInOut::StartFade(engine::Color begin, engine::Color end, bool isFadeIn) {
+    float time = kFadeSeconds;
+    if (running_.running()) {
+        // Two fades at once would both set the colour, and the one ending first would hide the fade
+        // (or report it done) under the other: the new one takes over from where the old one got to.
+        StopCoroutine(running_);
+        if (img) {
+            begin = img->color;
+            time = kFadeSeconds * std::clamp(std::abs(end.a - begin.a), 0.0f, 1.0f);
+        }
+    }
     GenericWindow::Open();
     fadeEnd = false;
-    StartCoroutine(CoFade(engine::Color::black(), engine::Color::clear(), 0.5f, true));
+    running_ = StartCoroutine(CoFade(begin, end, time, isFadeIn));
 }
 
 engine::Routine FadeInOut::CoFade(engine::Color begin, engine::Color end, float time, bool isFadeIn) {

@@ -5,9 +5,13 @@
 #include "e2e/game_process.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -181,6 +185,109 @@ TEST_F(Replay, NeverOverwritesAFolderThatHoldsFiles) {
     EXPECT_EQ(replayed.exit, 1) << replayed.err;
     EXPECT_NE(replayed.err.find("not empty"), std::string::npos) << replayed.err;
     EXPECT_EQ(Save("progress"), "the player's progress");
+}
+
+// A recording written by hand, as the format is documented: a swipe that starts the first stage, two taps
+// through the tutorial's pages, then the joystick held down and turned through a route that picks up
+// money, buys at a shelf and brings the stack to the player's truck.
+std::string HandWrittenRecording() {
+    struct Leg {
+        int frames;
+        float degrees; // the joystick's direction on the screen, counter-clockwise from the right
+    };
+    const Leg route[] = {{5, 210},  {33, 212}, {52, 65},   {23, 67},   {88, 30},  {69, 276},
+                         {89, 295}, {75, 355}, {373, 70},  {108, 243}, {73, 188}, {10, 8},
+                         {52, 11},  {116, 62}, {112, 241}, {203, 213}, {123, 227}};
+    std::map<int, std::string> touches; // frame -> its touch list
+    auto touch = [&](int frame, const char* phase, float x, float y, float dx, float dy, float down) {
+        char t[160];
+        std::snprintf(t, sizeof t, " touch %s 0 %g %g %g %g 1 %g", phase, x, y, dx, dy, down);
+        touches[frame] += t;
+    };
+    // The main screen: a swipe to the right across the middle.
+    for (int i = 0; i <= 6; ++i)
+        touch(88 + i,
+              i == 0   ? "began"
+              : i == 6 ? "ended"
+                       : "moved",
+              216.0f + 108 * i, 864, i ? 108 : 0, 0, 88 / 60.0f);
+    for (int f : {395, 417}) { // the tutorial's pages
+        touch(f, "began", 540, 640, 0, 0, f / 60.0f);
+        touch(f + 1, "ended", 540, 640, 0, 0, f / 60.0f);
+    }
+    const float cx = 540, cy = 576, reach = 130; // the joystick's centre and how far the thumb pulls
+    int f = 439;
+    touch(f++, "began", cx, cy, 0, 0, 439 / 60.0f);
+    float px = cx, py = cy;
+    for (const Leg& leg : route) {
+        const float a = leg.degrees * 3.14159265f / 180;
+        const float x = std::round((cx + reach * std::cos(a)) * 10) / 10,
+                    y = std::round((cy + reach * std::sin(a)) * 10) / 10;
+        for (int i = 0; i < leg.frames; ++i, ++f)
+            touch(f, i == 0 ? "moved" : "stationary", x, y, i == 0 ? x - px : 0, i == 0 ? y - py : 0,
+                  439 / 60.0f);
+        px = x;
+        py = y;
+    }
+    touch(f++, "ended", px, py, 0, 0, 439 / 60.0f);
+    std::string text = "haultown recording 1\n"
+                       "# written by hand: start stage 1, buy and deliver\n"
+                       "arg --seed=3\n"
+                       "screen 1080 1920 0\n"
+                       "frames\n";
+    for (int i = 1; i < f + 300; ++i)
+        text += std::to_string(i) + " 0.016666668" + touches[i] + "\n";
+    return text + "end\n";
+}
+
+TEST_F(Replay, HandWrittenRecordingBuysDeliversAndReplaysTheSameTwice) {
+    WriteAll(root_ / "hand.rec", HandWrittenRecording());
+    Output first = ReplayOf(root_ / "hand.rec", "hand1");
+    Output second = ReplayOf(root_ / "hand.rec", "hand2");
+    ASSERT_EQ(first.exit, 0) << first.err;
+    ASSERT_EQ(second.exit, 0) << second.err;
+    EXPECT_EQ(first.summary, second.summary);
+    EXPECT_EQ(first.stages, second.stages);
+    EXPECT_EQ(Save("hand1"), Save("hand2"));
+    // The touches played: the stage started, the player bought and delivered.
+    EXPECT_EQ(first.summary.value("scenes", nlohmann::json()).dump(), "[\"Game\",\"Stage1\"]");
+    EXPECT_GT(first.summary.value("truck0_score", 0.0), 0)
+        << "the hand-written route no longer brings a load to the player's truck (has stage 1 of seed 3 "
+           "changed?): "
+        << first.summary.dump();
+    EXPECT_NE(first.err.find("does not say which content"), std::string::npos) << first.err;
+}
+
+TEST_F(Replay, WindowSessionReplaysHeadlessAndInAWindowToTheSameEnd) {
+    // A window without a screen: the frame times are the real ones between frames, uneven. (The GL
+    // driver keeps memory to the end, as the window tests allow it.)
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanBefore = asan ? asan : "";
+    const std::string noLeakCheck = asanBefore + (asanBefore.empty() ? "" : ":") + "detect_leaks=0";
+    setenv("ASAN_OPTIONS", noLeakCheck.c_str(), 1);
+    const fs::path rec = root_ / "window.rec";
+    Output window = RunGame({"--bot", "--frames", "500", "--seed", std::to_string(kSeed), "--data-dir",
+                             (root_ / "window").string(), "--record", rec.string()},
+                            root_ / "window.err");
+    ASSERT_EQ(window.exit, 0) << window.err;
+    ASSERT_EQ(window.summary.value("frames", 0), 500) << window.err;
+    EXPECT_NE(ReadAll(rec).find("\nscreen 720 1280 "), std::string::npos) << "the window's own screen";
+
+    setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    Output headless = ReplayOf(rec, "window-headless");
+    ASSERT_EQ(headless.exit, 0) << headless.err;
+    EXPECT_NE(headless.err.find("the same end as the recording"), std::string::npos) << headless.err;
+    EXPECT_EQ(Save("window-headless"), Save("window"));
+
+    setenv("ASAN_OPTIONS", noLeakCheck.c_str(), 1);
+    Output again = RunGame({"--replay", rec.string(), "--data-dir", (root_ / "window-again").string()},
+                           root_ / "window-again.err");
+    setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    ASSERT_EQ(again.exit, 0) << again.err;
+    EXPECT_NE(again.err.find("the same end as the recording"), std::string::npos) << again.err;
+    EXPECT_EQ(Save("window-again"), Save("window"));
+    EXPECT_EQ(again.summary.value("seconds", 0.0), headless.summary.value("seconds", -1.0));
 }
 
 TEST_F(Replay, OptionsTheRecordingHoldsAreRefusedBesideIt) {

@@ -6,6 +6,8 @@
 #include "engine/core/world.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -117,8 +119,10 @@ protected:
         device = std::make_unique<engine::AudioDevice>(world->log());
         ASSERT_TRUE(device->Open()) << "the dummy driver always opens";
         device->Attach(*world);
+        Mix_SetPostMix(&CountMixed, &mixedBytes);
     }
     void TearDown() override {
+        Mix_SetPostMix(nullptr, nullptr);
         device.reset();
         if (saved.empty())
             unsetenv("SDL_AUDIODRIVER");
@@ -135,8 +139,38 @@ protected:
             last = now;
         }
     }
+    // The mixer's own clock: seconds of sound it has mixed so far. A loaded machine makes it run late,
+    // never skip, so tests that wait on it do not depend on the load.
+    static void CountMixed(void* counter, Uint8*, int bytes) {
+        static_cast<std::atomic<long long>*>(counter)->fetch_add(bytes);
+    }
+    double MixedSeconds() const {
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        return static_cast<double>(mixedBytes.load()) / (rate * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+    }
+    // Waits until done() holds, at most a generous deadline of real time; false if it never did.
+    template <class F>
+    static bool WaitUntil(F done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done())
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+    bool WaitMixed(double seconds) {
+        const double until = MixedSeconds() + seconds;
+        return WaitUntil([&] { return MixedSeconds() >= until; });
+    }
+    // One of the mixer's buffers: how finely its clock counts.
+    static constexpr double kBufferSeconds = 1024.0 / 44100;
+
     std::string saved;
     std::unique_ptr<engine::AudioDevice> device;
+    std::atomic<long long> mixedBytes{0};
 };
 
 TEST_F(DeviceTest, IsPlayingTurnsFalseAfterTheClipsLength) {
@@ -150,13 +184,20 @@ TEST_F(DeviceTest, IsPlayingTurnsFalseAfterTheClipsLength) {
 }
 
 TEST_F(DeviceTest, PausedSoundHoldsAndResumesWhereItWas) {
+    // Half of the 0.3 s clip plays, then the game pauses while the mixer goes on for longer than the
+    // whole clip; on resuming, the rest of the clip plays, not the whole of it again.
+    const double start = MixedSeconds();
     source->Play();
+    ASSERT_TRUE(WaitMixed(0.15));
     device->PauseAll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    const double played = MixedSeconds() - start;
+    ASSERT_TRUE(WaitMixed(0.45));
     EXPECT_TRUE(source->isPlaying()) << "held while the game is paused";
     device->ResumeAll();
-    RunReal(0.5);
-    EXPECT_FALSE(source->isPlaying());
+    const double resumed = MixedSeconds();
+    ASSERT_TRUE(WaitUntil([&] { return !source->isPlaying(); })) << "it never ended after the resume";
+    EXPECT_NEAR(MixedSeconds() - resumed, shortClip.length() - played, 3 * kBufferSeconds)
+        << "the rest of the clip after the resume";
 }
 
 TEST_F(DeviceTest, ManyOverlappingShotsDoNotBreakIt) {

@@ -169,7 +169,7 @@ TEST_F(AdService, AfterALoadFailureEveryLaterStepEndsAtOnce) {
         Consumer c(*flags, i % 2 == 0);
         EXPECT_EQ(Run(c), 1);
     }
-    EXPECT_EQ(sdk->loadsStarted(), 2); // no retries
+    EXPECT_EQ(sdk->loadsStarted(), 2); // the first retry waits a few seconds
 }
 
 TEST_F(AdService, TheGameClockReplaysTheSameFrames) {

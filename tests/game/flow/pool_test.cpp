@@ -45,6 +45,25 @@ TEST_F(Pool, QueuesEveryKindButTheRagdollAndGrowsOnDemand) {
     EXPECT_EQ(c->transform().parent(), &pool->transform());
 }
 
+TEST_F(Pool, ACopyHandedOutAgainStartsAtTheOriginUnturned) {
+    for (PoolTag tag : {PoolTag::Money, PoolTag::Box_Mid, PoolTag::RoamingAI}) {
+        SCOPED_TRACE(PoolTagName(tag));
+        GameObject* used = pool->GetObject(tag);
+        ASSERT_NE(used, nullptr);
+        used->transform().SetPositionAndRotation({12, 3, -40}, Quaternion::Euler(30, 120, 10));
+        world.Step(1.0f / 60);
+        pool->ReturnObject(tag, used);
+        GameObject* again = nullptr;
+        for (int i = 0; i < 3 && again != used; ++i)
+            again = pool->GetObject(tag); // the queue hands out the copies that waited first
+        ASSERT_EQ(again, used);
+        EXPECT_TRUE(again->transform().position() == Vector3::zero());
+        EXPECT_LT(Quaternion::Angle(again->transform().rotation(), Quaternion::identity()), 1e-3f);
+        EXPECT_TRUE(again->activeInHierarchy());
+        EXPECT_EQ(again->transform().parent(), nullptr);
+    }
+}
+
 TEST_F(Pool, RagdollsAreAlwaysNewAndParkedWhenReturned) {
     GameObject* parking = world.CreateGameObject("Parking");
     parking->SetTag("unuseableRagdolls");

@@ -138,6 +138,20 @@ protected:
         }
         t->FingerMove(kThumb, 0, rest + dir.normalized() * (size.x * 0.12f), world().time());
     }
+    // The player comes from `from` in front of a spot and walks onto it until done() holds.
+    bool WalkOnto(GameObject& spot, const std::function<bool()>& done, Vector3 from = {2.5f, 0, 0}) {
+        const Vector3 at = spot.transform().position();
+        Place(player(), {at.x + from.x, player()->transform().position().y, at.z + from.z}, -from);
+        const bool ok = StepUntil(
+            [&] {
+                const Vector3 to = at - player()->transform().position();
+                Steer({to.x, to.z});
+                return done();
+            },
+            2);
+        Steer({});
+        return ok;
+    }
     // The item an item spot holds now, or null while it waits to fill again.
     static ItemScript* ItemAt(GameObject& spot) {
         auto* so = spot.GetComponent<SpawnObject>();

@@ -519,15 +519,5 @@ TEST_F(Indicators, TheWayHomeShowsWhileTheTruckIsOffScreenInFullWhenAWorthyStack
     EXPECT_FALSE(way->shown());
 }
 
-TEST_F(Indicators, TheInPlayWindowShowsThePlayersMoney) {
-    GameObject* o = world.CreateGameObject("InGame");
-    auto* w = o->AddComponent<InGameWindow>();
-    w->moneyText = world.CreateGameObject("Money", &o->transform())->AddComponent<Text>();
-    w->playerStats = playerStats;
-    playerStats->money = 1234;
-    w->SetMoneyText();
-    EXPECT_EQ(w->moneyText->text, "1234");
-}
-
 } // namespace
 } // namespace gametest

@@ -66,23 +66,65 @@ TEST_F(Stacks, LoadingUpCreditsAtOnceThenMovesTheBoxesOverTwoSeconds) {
     }
 }
 
-TEST_F(Stacks, ABoxBoughtDuringTheLoadUpGoesIntoTheTruckButItsScoreStays) {
-    CharacterStats* p = MakeCarrier("Rival", &rivalKind, {0, 0, 0});
-    TruckScript* truck = MakeTruck("Truck", {10, 0, 0});
-    p->truck = truck;
-    p->money = 1000;
-    gm->ItemCollsion(*p, low);
-    gm->ItemCollsion(*p, low);
-    p->LoadUp();
-    world.Step(1.0f / 60);
-    gm->ItemCollsion(*p, mid); // bought while unloading
-    EXPECT_EQ(p->itemStack, 2);
-    for (int f = 0; f < 300; ++f)
-        world.Step(1.0f / 60);
-    EXPECT_EQ(TruckBoxes(truck), 3);
-    EXPECT_EQ(p->itemStack, 2);
-    EXPECT_EQ(p->score, mid.itemScore);
-    EXPECT_EQ(truck->currentScore, 2 * low.itemScore);
+TEST_F(Stacks, ABoxBoughtDuringTheLoadUpGoesWhereItsScoreGoes) {
+    // A carrier walks into its truck's bay and straight out again through a cake (mid) while its boxes
+    // are being unloaded; once the unloading is over it walks through money.
+    struct Case {
+        int lows;                   // low boxes carried into the bay
+        int truckBoxes, truckScore; // once everything has settled
+        int stack, score;           // left on the carrier
+        int money;                  // picked up on the way out (only with empty hands)
+    };
+    const Case cases[] = {
+        // The cake's box joins the unloading column: it goes into the truck, and its score with it.
+        {2, 3, 2 * 3 + 6, 0, 0, 15},
+        // One box leaves at once and the unloading is over: the cake stays on the carrier, score and all.
+        {1, 1, 3, 2, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lows);
+        TruckScript* truck = MakeTruck("Truck", {10, 0, 0}); // its bay is at (10, 0, 4)
+        GameObject* cake = world.CreateGameObject("Cake");
+        cake->SetTag("MidItem");
+        cake->transform().SetPosition({10, 0, 11});
+        cake->AddComponent<SpawnObject>();
+        GameObject* bill = world.CreateGameObject("Bill");
+        bill->SetTag("Money");
+        bill->transform().SetPosition({10, 0, 14});
+        bill->AddComponent<SpawnObject>();
+        CharacterStats* p = MakeCarrier("Rival", &rivalKind, {10, 0, 8});
+        p->truck = truck;
+        p->money = 100;
+        for (int i = 0; i < c.lows; ++i)
+            ASSERT_TRUE(gm->ItemCollsion(*p, low));
+        const int paid = 100 - c.lows * low.price - mid.price;
+        // Walking at 6 units a second, a frame at a time.
+        auto walkTo = [&](Vector3 to) {
+            while (Vector3::Distance(p->transform().position(), to) > 0.05f) {
+                Vector3 at = p->transform().position();
+                p->transform().SetPosition(at + (to - at).normalized() *
+                                                    std::min(0.1f, Vector3::Distance(at, to)));
+                world.Step(1.0f / 60);
+            }
+        };
+        walkTo({10, 0, 4});
+        ASSERT_EQ(truck->currentScore, c.lows * low.itemScore) << "the bay never started the load-up";
+        walkTo({10, 0, 11});
+        ASSERT_EQ(p->money, paid) << "it never bought the cake";
+        walkTo({10, 0, 12.5f});
+        for (int f = 0; f < 300; ++f)
+            world.Step(1.0f / 60);
+        walkTo({10, 0, 16});
+        EXPECT_EQ(TruckBoxes(truck), c.truckBoxes);
+        EXPECT_EQ(truck->currentScore, c.truckScore);
+        EXPECT_EQ(p->itemStack, c.stack);
+        EXPECT_EQ(p->score, c.score);
+        EXPECT_EQ(static_cast<int>(Lift(p)->purchaseds.size()), c.stack ? 1 : 0);
+        EXPECT_EQ(p->money, paid + c.money);
+        for (GameObject* o : {&p->gameObject(), &truck->gameObject(), cake, bill})
+            world.Destroy(o);
+        world.FlushDestroyed();
+    }
 }
 
 TEST_F(Stacks, ScatteredBoxesFlyAlongTheTurnedPushAndTurnIntoItemsFiveSecondsLater) {

@@ -14,7 +14,7 @@ namespace game {
 class CameraMove;
 class CharacterStats;
 class InGameWindow;
-class ItemInfo;
+struct ItemInfo;
 class MainWindows;
 class Money;
 class ParkingIndicator;

@@ -26,27 +26,29 @@
 #include "game/input/multi_touch.h"
 #include "game/input/test_script.h"
 #include "game/ui/fade_in_out.h"
+#include "game/ui/hud_feedback.h"
 #include "game/ui/in_game_window.h"
+#include "game/ui/indicator_layout.h"
 #include "game/ui/indicator_player.h"
+#include "game/ui/joystick_view.h"
 #include "game/ui/main_script.h"
 #include "game/ui/main_windows.h"
 #include "game/ui/notice_card.h"
 #include "game/ui/parking_indicator.h"
+#include "game/ui/pause_menu.h"
 #include "game/ui/pop_up_button.h"
 #include "game/ui/prefab_image.h"
 #include "game/ui/result_windows.h"
-#include "game/ui/hud_feedback.h"
-#include "game/ui/indicator_layout.h"
 #include "game/ui/reward_popup.h"
-#include "game/ui/score_board.h"
-#include "game/ui/truck_indicator.h"
 #include "game/ui/rotate_image.h"
+#include "game/ui/score_board.h"
 #include "game/ui/stage_reward.h"
 #include "game/ui/storage_button.h"
 #include "game/ui/storage_button_group.h"
 #include "game/ui/swipe_hint.h"
 #include "game/ui/three_to_two_example.h"
 #include "game/ui/toggle_script.h"
+#include "game/ui/truck_indicator.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/window_manager.h"
 #include "game/world/box.h"
@@ -110,6 +112,8 @@ void RegisterGameTypes(engine::TypeRegistry& r) {
     r.AddComponent<Tutorial>("Tutorial");
     r.AddComponent<OpenWindowButton>("OpenWindowButton");
     r.AddComponent<MainWindows>("MainWindows");
+    r.AddComponent<PauseMenu>("PauseMenu");
+    r.AddComponent<JoystickView>("JoystickView");
     r.AddComponent<StorageButtonGroup>("StorageButtonGroup");
     r.AddComponent<StorageButton>("StorageButton");
     r.AddComponent<MainScript>("MainScript");

@@ -13,8 +13,24 @@ float SafeInv(float v) {
 }
 } // namespace
 
-void Transform::Touch() {
-    changes_ = owner_->world().NextPoseChange();
+uint64_t Transform::NextChange() const {
+    return owner_->world().NextPoseChange();
+}
+
+void Transform::TellWatchers() {
+    if (watcher_) watcher_->PoseMayHaveChanged(*this);
+    for (Transform* c : children_)
+        if (c->watchedBelow_) c->TellWatchers();
+}
+
+void Transform::AddWatchedUp(int n) {
+    for (Transform* t = this; t; t = t->parent_)
+        t->watchedBelow_ += n;
+}
+
+void Transform::SetWatcher(PoseWatcher* w) {
+    if ((w != nullptr) != (watcher_ != nullptr)) AddWatchedUp(w ? 1 : -1);
+    watcher_ = w;
 }
 
 Vector3 Transform::TransformPoint(Vector3 p) const {
@@ -84,7 +100,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     World& world = owner_->world();
     Touch();
+    const int watched = watchedBelow_;
     if (parent_) {
+        if (watched) parent_->AddWatchedUp(-watched);
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
     } else {
@@ -92,6 +110,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent) {
+        if (watched) parent->AddWatchedUp(watched);
         parent->children_.push_back(this);
         world.SetSceneRecursive(owner_, parent->owner_->scene_);
     } else {

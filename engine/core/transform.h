@@ -13,6 +13,19 @@ class GameObject;
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Told when the world pose of a transform it watches may have changed: the transform or one above it
+// changed, or it moved to another parent. The call comes at once, in the middle of the change: note the
+// transform and read it later.
+class PoseWatcher {
+public:
+    virtual void PoseMayHaveChanged(Transform& t) = 0;
+
+protected:
+    ~PoseWatcher() = default;
+};
+
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -92,6 +105,11 @@ public:
     // for "has the world pose moved since I last looked".
     uint64_t poseStamp() const { return parent_ ? std::max(changes_, parent_->poseStamp()) : changes_; }
 
+    // The one watcher of this transform (null for none); a change costs nothing more while nothing at or
+    // below the transform is watched. The watcher must stop watching before the transform goes.
+    void SetWatcher(PoseWatcher* w);
+    PoseWatcher* watcher() const { return watcher_; }
+
 private:
     friend class World;
     friend class SceneBuilder;
@@ -102,7 +120,15 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     uint64_t changes_ = 0; // the world's change count at the last change here
-    void Touch();
+    PoseWatcher* watcher_ = nullptr;
+    int watchedBelow_ = 0; // watched transforms here and below
+    void Touch() {
+        changes_ = NextChange();
+        if (watchedBelow_) TellWatchers();
+    }
+    uint64_t NextChange() const;
+    void TellWatchers();
+    void AddWatchedUp(int n); // here and every transform above
 };
 
 } // namespace engine

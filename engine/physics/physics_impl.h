@@ -14,6 +14,23 @@
 namespace engine {
 
 struct Actor;
+struct ColliderRecord;
+
+// A transform the physics reads (one that carries a collider or a body), told by the transform when its
+// world pose may have changed; only such poses are read again.
+struct WatchedPose final : PoseWatcher {
+    Transform* t = nullptr;
+    std::vector<WatchedPose*>* changed = nullptr; // the world's list of poses to read
+    std::vector<ColliderRecord*> colliders;       // on its object
+    Actor* body = nullptr;                        // the body on its object, or null
+    bool queued = false;                          // in the list of poses to read
+    uint64_t readAt = 0;                          // the scene read that last found it changed
+    void PoseMayHaveChanged(Transform&) override {
+        if (queued) return;
+        queued = true;
+        changed->push_back(this);
+    }
+};
 
 struct ColliderRecord {
     Collider* collider = nullptr;
@@ -32,8 +49,7 @@ struct ColliderRecord {
     // Its transform and the ancestors up to its body's object (or up to the top): a change means reparenting.
     std::vector<const Transform*> chain;
     size_t index = 0;            // in the world's collider list
-    uint64_t scaleStamp = ~0ull; // the transform's pose stamp when its world scale was last read
-    uint64_t chainStamp = ~0ull; // the transform's pose stamp when the chain was last compared
+    WatchedPose* pose = nullptr; // its transform's
     int quietFrames = 0;         // frames since it last moved or changed
     Vector3 scale;
 };
@@ -53,10 +69,11 @@ struct Actor {
     Vector3 com;                            // centre of mass from the object's origin, object axes
     Vector3 lastPos;                        // the object's pose as last read or written
     Quaternion lastRot;
-    uint64_t lastStamp = ~0ull; // the object's pose stamp then (statics skip the read)
-    btTransform from, target;   // kinematic: frame at the last frame and now; target also per sub-step
+    WatchedPose* pose = nullptr; // bodies: their object's
+    btTransform from, target;    // kinematic: frame at the last frame and now; target also per sub-step
     bool inWorld = false;
     bool queued = false;         // in the world's list of actors to rebuild
+    bool boxStale = false;       // a trigger moved since the last sub-step: Bullet refreshes its box
     bool awake = true;           // dynamic: was awake at the last write-back
     bool hasChildFrames = false; // some collider on a child object: refresh its frame every step
     // Body state as applied to Bullet.
@@ -103,6 +120,14 @@ struct PairEntry {
     const btManifoldPoint* point = nullptr;
 };
 
+// Bullet's world, refreshing the boxes of awake objects only where they can have moved: triggers stay
+// awake (so that a resting body inside one keeps counting as inside) but most of them never move.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+};
+
 class LayerPairFilter final : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -117,7 +142,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics;
+    DynamicsWorld dynamics;
     LayerPairFilter filter;
     btEmptyShape emptyShape;
 
@@ -135,12 +160,17 @@ struct PhysicsWorld::Impl {
     std::vector<PreStep> preSteps;
     int nextPreStepId = 1;
 
+    std::unordered_map<const Transform*, std::unique_ptr<WatchedPose>> poses;
+    std::vector<WatchedPose*> changedPoses; // told since the last scene read
+    std::vector<WatchedPose*> readPoses;
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // registration order
     std::vector<std::unique_ptr<Actor>> actors;             // bodies and own actors of static and triggers
     std::vector<Actor*> bodyActors;                         // registered bodies, registration order
     std::unordered_map<const GameObject*, Actor*> bodyByObject;
     std::vector<std::unique_ptr<JointRecord>> joints;
-    std::vector<Actor*> dirty;                              // actors whose shape must be rebuilt
+    std::vector<Actor*> dirty; // actors whose shape must be rebuilt
+    // Triggers that moved since the last sub-step: the only ones whose boxes Bullet refreshes.
+    std::vector<Actor*> staleTriggers;
     std::vector<Actor*> rebuilding;                         // the ones being rebuilt now
     std::vector<std::unique_ptr<btCollisionShape>> retired; // shapes still held by unrebuilt bodies
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
@@ -161,6 +191,8 @@ struct PhysicsWorld::Impl {
     bool reporting = false;
 
     // Registration.
+    WatchedPose* Watch(Transform& t);
+    void Unwatch(WatchedPose* p); // once nothing on its object takes part any more
     void AddCollider(Collider* c);
     void RemoveCollider(Collider* c);
     void AddBody(Rigidbody* rb);
@@ -179,18 +211,21 @@ struct PhysicsWorld::Impl {
     void MarkDirty(Actor* a);
     void EnsureBuilt();
     void RebuildBodyShape(Actor* a);
-    void ApplyBodyState(Actor* a, bool force);
+    // Brings the body in line with its Rigidbody's fields; true when anything changed.
+    bool ApplyBodyState(Actor* a, bool force);
     void RefreshFilterBits(Actor* a);
     void RefreshAllProxies();
     void BuildJoint(JointRecord* j);
     void DropJoint(JointRecord* j);
-    // Reads the collider's fields again (stamp: its transform's pose stamp now); changed is set when
+    // Reads the collider's fields again (and its world scale when its pose changed); changed is set when
     // anything differs; returns whether its trigger flag did.
-    bool RefreshFields(ColliderRecord* r, uint64_t stamp, bool& changed);
+    bool RefreshFields(ColliderRecord* r, bool poseChanged, bool& changed);
     void ColliderChanged(ColliderRecord* r);
+    bool Moved(const WatchedPose* p) const { return p->readAt == syncs; }
     void SyncIn();
     void SyncOut();
     void MoveTriggers();
+    void TriggerMoved(Actor* a);
     void CollectContacts();
     void Report();
     void SubStep(int k, int n);

@@ -122,6 +122,8 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
     cb.out = &out;
     btVector3 r(radius, radius, radius);
     impl_->broadphase.aabbTest(cb.center - r, cb.center + r, cb);
+    std::sort(out.begin(), out.end(),
+              [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     return static_cast<int>(out.size());
 }
 

@@ -45,6 +45,16 @@ btVector3 VelocityAt(const Actor* a, const btVector3& p) {
 }
 } // namespace
 
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!o->isActive()) continue;
+        const Actor* a = ActorOf(o);
+        if (a && a->kind == Actor::Kind::Trigger && !a->boxStale) continue; // still since its last box
+        updateSingleAabb(o);
+    }
+}
+
 void PhysicsWorld::Step(float dt) {
     impl_->Step(dt);
 }
@@ -74,7 +84,7 @@ void PhysicsWorld::Impl::Step(float dt) {
 }
 
 // Takes over the collider's trigger flag, layer and shape; true when the trigger flag changed.
-bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r, uint64_t stamp, bool& changed) {
+bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r, bool poseChanged, bool& changed) {
     Collider* c = r->collider;
     bool triggerChanged = false;
     if (c->isTrigger != r->trigger) {
@@ -92,11 +102,8 @@ bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r, uint64_t stamp, bool& 
             if (a->inWorld) dynamics.refreshBroadphaseProxy(a->obj.get());
         }
     }
-    // The world scale only changes with the pose stamp.
-    if (stamp != r->scaleStamp) {
-        r->scaleStamp = stamp;
-        r->scale = c->transform().lossyScale();
-    }
+    // The world scale only changes with the pose.
+    if (poseChanged) r->scale = c->transform().lossyScale();
     ShapeDesc d = c->Describe(r->scale);
     if (!(d == r->shape)) {
         changed = true;
@@ -114,17 +121,15 @@ void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
     Collider* c = r->collider;
     const Transform* t = &c->transform();
     bool relink = false;
-    // A new parent anywhere above moves the pose stamp: with the stamp unchanged the chain is too.
-    const uint64_t stamp = t->poseStamp();
     bool changed = false;
-    if (stamp == r->chainStamp) {
+    // A new parent anywhere above tells the pose: with the pose untold the chain is unchanged too.
+    if (!Moved(r->pose)) {
         // A collider that has neither moved nor changed for a while is looked at every few frames.
         if (r->quietFrames >= kSettledAfter && (syncs + r->index) % kSettledEvery != 0) return;
-        if (RefreshFields(r, stamp, changed)) topologyDirty = true;
+        if (RefreshFields(r, false, changed)) topologyDirty = true;
         r->quietFrames = changed ? 0 : r->quietFrames + 1;
         return;
     }
-    r->chainStamp = stamp;
     r->quietFrames = 0;
     for (const Transform* link : r->chain) {
         if (t != link) {
@@ -134,7 +139,7 @@ void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
         t = t->parent();
     }
     if (!r->body && t) relink = true; // a static collider moved below another object
-    if (RefreshFields(r, stamp, changed)) relink = true;
+    if (RefreshFields(r, true, changed)) relink = true;
     if (relink) topologyDirty = true;
 }
 
@@ -149,6 +154,13 @@ void PhysicsWorld::Impl::Teleport(Actor* a, const btTransform& t) {
 void PhysicsWorld::Impl::SyncIn() {
     syncs++;
     EnsureBuilt();
+    // The poses told since the last read are the ones read now.
+    readPoses.swap(changedPoses);
+    for (WatchedPose* p : readPoses) {
+        p->queued = false;
+        p->readAt = syncs;
+    }
+    readPoses.clear();
     for (auto& r : colliders)
         ColliderChanged(r.get());
     EnsureBuilt();
@@ -161,7 +173,14 @@ void PhysicsWorld::Impl::SyncIn() {
         Actor* a = up.get();
         const Transform& t = a->go->transform();
         if (a->kind == Actor::Kind::Body) {
-            ApplyBodyState(a, false);
+            const bool applied = ApplyBodyState(a, false);
+            bool partMoved = false;
+            for (ColliderRecord* r : a->triggers)
+                partMoved = partMoved || Moved(r->pose);
+            if (a->hasChildFrames)
+                for (ColliderRecord* r : a->colliders)
+                    partMoved = partMoved || (!r->onBodyObject && Moved(r->pose));
+            if (!applied && !partMoved && !Moved(a->pose)) continue; // nothing here has moved
             const Vector3 p = t.position();
             const Quaternion q = t.rotation();
             const btTransform frame = BodyFrame(a, p, q);
@@ -174,7 +193,7 @@ void PhysicsWorld::Impl::SyncIn() {
             if (a->hasChildFrames && a->compound) {
                 bool moved = false;
                 for (ColliderRecord* r : a->colliders) {
-                    if (r->onBodyObject) continue;
+                    if (r->onBodyObject || !Moved(r->pose)) continue;
                     btTransform rel = frame.inverseTimes(ShapeFrame(r));
                     if (Near(rel, r->local)) continue;
                     r->local = rel;
@@ -184,18 +203,19 @@ void PhysicsWorld::Impl::SyncIn() {
                 if (moved) a->compound->recalculateLocalAabb();
             }
             for (ColliderRecord* r : a->triggers)
-                r->local = frame.inverseTimes(ShapeFrame(r));
+                if (Moved(r->pose)) r->local = frame.inverseTimes(ShapeFrame(r));
         } else if (a->kind == Actor::Kind::Static || !a->colliders[0]->body) {
-            const uint64_t stamp = t.poseStamp();
-            if (stamp == a->lastStamp) continue;
-            a->lastStamp = stamp;
+            if (!Moved(a->colliders[0]->pose)) continue;
             const Vector3 p = t.position();
             const Quaternion q = t.rotation();
             if (Same(p, a->lastPos) && Same(q, a->lastRot)) continue;
             a->lastPos = p;
             a->lastRot = q;
             a->obj->setWorldTransform(ShapeFrame(a->colliders[0]));
-            if (a->kind == Actor::Kind::Static) dynamics.updateSingleAabb(a->obj.get());
+            if (a->kind == Actor::Kind::Static)
+                dynamics.updateSingleAabb(a->obj.get());
+            else
+                TriggerMoved(a);
         }
     }
 }
@@ -213,6 +233,9 @@ void PhysicsWorld::Impl::SubStep(int k, int n) {
     }
     MoveTriggers();
     dynamics.stepSimulation(fixedStep, 0, fixedStep);
+    for (Actor* a : staleTriggers)
+        a->boxStale = false;
+    staleTriggers.clear();
     CollectContacts();
 }
 
@@ -225,9 +248,20 @@ void PhysicsWorld::Impl::MoveTriggers() {
             a->motion->getWorldTransform(frame);
         else
             frame = a->body()->getWorldTransform();
-        for (ColliderRecord* r : a->triggers)
-            r->actor->obj->setWorldTransform(frame * r->local);
+        for (ColliderRecord* r : a->triggers) {
+            const btTransform now = frame * r->local;
+            btCollisionObject* o = r->actor->obj.get();
+            if (now == o->getWorldTransform()) continue;
+            o->setWorldTransform(now);
+            TriggerMoved(r->actor);
+        }
     }
+}
+
+void PhysicsWorld::Impl::TriggerMoved(Actor* a) {
+    if (a->boxStale) return;
+    a->boxStale = true;
+    staleTriggers.push_back(a);
 }
 
 // Finds the pairs of colliders touching after a sub-step and notes the ones that were not touching before.

@@ -66,6 +66,8 @@ PhysicsWorld::Impl::Impl(World& w)
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (auto& [t, p] : poses)
+        p->t->SetWatcher(nullptr);
     for (auto& j : joints)
         if (j->constraint) dynamics.removeConstraint(j->constraint.get());
     for (auto& a : actors)
@@ -311,6 +313,25 @@ Rigidbody* PhysicsWorld::AttachedBody(const Collider& c) const {
     return c.record_ && c.record_->body ? c.record_->body->rb : nullptr;
 }
 
+WatchedPose* PhysicsWorld::Impl::Watch(Transform& t) {
+    std::unique_ptr<WatchedPose>& slot = poses[&t];
+    if (!slot) {
+        slot = std::make_unique<WatchedPose>();
+        slot->t = &t;
+        slot->changed = &changedPoses;
+        t.SetWatcher(slot.get());
+        slot->PoseMayHaveChanged(t); // read at the next scene read
+    }
+    return slot.get();
+}
+
+void PhysicsWorld::Impl::Unwatch(WatchedPose* p) {
+    if (!p->colliders.empty() || p->body) return;
+    p->t->SetWatcher(nullptr);
+    if (p->queued) std::erase(changedPoses, p);
+    poses.erase(p->t);
+}
+
 void PhysicsWorld::Impl::AddCollider(Collider* c) {
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = c;
@@ -323,6 +344,8 @@ void PhysicsWorld::Impl::AddCollider(Collider* c) {
     rec->btShape->setUserPointer(rec.get());
     rec->local.setIdentity();
     rec->index = colliders.size();
+    rec->pose = Watch(c->transform());
+    rec->pose->colliders.push_back(rec.get());
     c->record_ = rec.get();
     colliders.push_back(std::move(rec));
     topologyDirty = true;
@@ -338,6 +361,8 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
         std::erase(b->triggers, rec);
         if (!rec->trigger) MarkDirty(b);
     }
+    std::erase(rec->pose->colliders, rec);
+    Unwatch(rec->pose);
     // A body may still hold the shape until it is rebuilt.
     rec->btShape->setUserPointer(nullptr);
     retired.push_back(std::move(rec->btShape));
@@ -359,6 +384,8 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
     a->obj = std::move(body);
     bodyActors.push_back(a);
     bodyByObject[a->go] = a;
+    a->pose = Watch(a->go->transform());
+    a->pose->body = a;
     rb->actor_ = a;
     topologyDirty = true;
     jointsDirty = true;
@@ -416,12 +443,18 @@ Actor* PhysicsWorld::Impl::NewActor(Actor::Kind kind, GameObject* go) {
 
 void PhysicsWorld::Impl::DeleteActor(Actor* a) {
     Detach(a);
+    if (a->boxStale) std::erase(staleTriggers, a);
     for (JointRecord* j : std::vector<JointRecord*>(a->joints))
         DropJoint(j);
     std::erase(dirty, a);
     if (a->kind == Actor::Kind::Body) {
         std::erase(bodyActors, a);
         bodyByObject.erase(a->go);
+        if (a->pose) {
+            a->pose->body = nullptr;
+            Unwatch(a->pose);
+            a->pose = nullptr;
+        }
     }
     for (ColliderRecord* r : a->colliders)
         if (r->own == a) r->own = nullptr;
@@ -494,7 +527,7 @@ void PhysicsWorld::Impl::Relink() {
     for (auto& up : colliders) {
         ColliderRecord* r = up.get();
         bool changed = false; // a collider added just now may have had its fields set since
-        RefreshFields(r, r->collider->transform().poseStamp(), changed);
+        RefreshFields(r, true, changed);
         GameObject& go = r->collider->gameObject();
         Actor* body = FindBody(go);
         r->body = body;
@@ -512,7 +545,11 @@ void PhysicsWorld::Impl::Relink() {
                 r->own->colliders.push_back(r);
             }
             r->actor = r->own;
-            if (body) body->triggers.push_back(r);
+            if (body) {
+                body->triggers.push_back(r);
+                const Transform& bt = body->go->transform();
+                r->local = BodyFrame(body, bt.position(), bt.rotation()).inverseTimes(ShapeFrame(r));
+            }
         } else {
             if (r->own) DeleteActor(r->own);
             r->actor = body;
@@ -549,7 +586,6 @@ void PhysicsWorld::Impl::RebuildActor(Actor* a) {
     const Transform& t = a->go->transform();
     a->lastPos = t.position();
     a->lastRot = t.rotation();
-    a->lastStamp = t.poseStamp();
     if (a->kind == Actor::Kind::Body) {
         RebuildBodyShape(a);
     } else {
@@ -567,6 +603,7 @@ void PhysicsWorld::Impl::RebuildActor(Actor* a) {
     }
     Attach(a);
     if (a->kind != Actor::Kind::Body) dynamics.updateSingleAabb(a->obj.get());
+    if (a->kind == Actor::Kind::Trigger) TriggerMoved(a);
 }
 
 namespace {
@@ -650,18 +687,20 @@ void PhysicsWorld::Impl::RebuildBodyShape(Actor* a) {
     body->setInterpolationWorldTransform(frame);
     a->motion->setWorldTransform(frame);
     ApplyBodyState(a, true);
+    for (ColliderRecord* r : a->triggers)
+        r->local = frame.inverseTimes(ShapeFrame(r));
     for (JointRecord* j : std::vector<JointRecord*>(a->joints))
         DropJoint(j); // their frames were relative to the old centre of mass
 }
 
 // Brings the Bullet body in line with the Rigidbody's public fields.
-void PhysicsWorld::Impl::ApplyBodyState(Actor* a, bool force) {
+bool PhysicsWorld::Impl::ApplyBodyState(Actor* a, bool force) {
     const Rigidbody& r = *a->rb;
     const float mass = std::max(r.mass, 1e-4f);
     const bool kinematic = r.isKinematic;
     if (!force && kinematic == a->kinematic && mass == a->mass && r.constraints == a->constraints &&
         r.useGravity == a->gravity && r.drag == a->drag && r.angularDrag == a->angularDrag)
-        return;
+        return false;
     btRigidBody* body = a->body();
     const bool modeChange = force || kinematic != a->kinematic;
     const bool wasIn = a->inWorld;
@@ -717,6 +756,7 @@ void PhysicsWorld::Impl::ApplyBodyState(Actor* a, bool force) {
     a->angularDrag = r.angularDrag;
     a->awake = true;
     if (modeChange && wasIn) Attach(a);
+    return true;
 }
 
 void PhysicsWorld::Impl::ForgetContacts(ColliderRecord* r) {

@@ -85,7 +85,8 @@ public:
                  float maxDistance = std::numeric_limits<float>::infinity()) const {
         return Raycast(ray.origin, ray.direction, hit, maxDistance);
     }
-    // The colliders on the mask's layers that touch the sphere, written to out (cleared first).
+    // The colliders on the mask's layers that touch the sphere, written to out (cleared first) in the order
+    // the colliders were made, whatever the order Bullet keeps them in.
     int OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
                       unsigned layerMask = kAllLayers,
                       QueryTriggers triggers = QueryTriggers::UseGlobal) const;

@@ -11,6 +11,7 @@ void ShellFacilities::Attach(World& world) {
     keyPad.Attach(world);
     render.Attach(world);
     ui.Attach(world);
+    focus.Attach(world);
     audio.Attach(world);
     vibration.Attach(world);
 }
@@ -18,6 +19,7 @@ void ShellFacilities::Attach(World& world) {
 void ShellFacilities::Detach() {
     vibration.Detach();
     audio.Detach();
+    focus.Detach();
     ui.Detach();
     render.Detach();
     keyPad.Detach();

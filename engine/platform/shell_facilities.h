@@ -8,6 +8,7 @@
 #include "engine/input/screen.h"
 #include "engine/input/touch_input.h"
 #include "engine/render/render_world.h"
+#include "engine/ui/ui_focus.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ struct ShellFacilities {
     KeyPadInput keyPad;
     RenderWorld render;
     UiSystem ui;
+    UiFocus focus;
     AudioDevice audio;
     Vibration vibration;
 

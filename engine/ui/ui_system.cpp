@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include "engine/core/world.h"
+#include "engine/input/screen.h"
 #include "engine/input/touch_input.h"
 #include "engine/render/frame.h"
 #include "engine/render/gl_renderer.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/sprite_raster.h"
+#include "engine/ui/ui_focus.h"
 #include "engine/ui/ui_query.h"
 
 #include <algorithm>
@@ -151,6 +153,32 @@ void UiSystem::BuildDrawList(RenderWorld& rw, SpriteList& out) {
     if (!world_) return;
     for (Canvas* c : CanvasesInDrawOrder(*world_))
         DrawTree(rw, c->transform(), out, 1.0f, {});
+    DrawFocusRing(rw, out);
+}
+
+void UiSystem::DrawFocusRing(RenderWorld& rw, SpriteList& out) {
+    const UiFocus* focus = world_->service<UiFocus>();
+    Vector2 lo, hi;
+    if (!focus || !focus->focused() || !UiFocus::ScreenBox(*focus->focused(), lo, hi)) return;
+    // A warm yellow ring a little outside the element, as thick as the screen is tall allows.
+    const float screenHeight = ScreenSize(*world_).y;
+    const float width = std::max(3.0f, screenHeight * kFocusRingShare);
+    const float gap = width;
+    lo = lo - Vector2{gap, gap};
+    hi = hi + Vector2{gap, gap};
+    const AtlasRect& white = rw.atlas().white();
+    const SpriteTexture tex{SpriteTexture::Kind::AtlasPage, white.page};
+    auto bar = [&](Vector2 a, Vector2 b) {
+        SpriteVertex q[4] = {MakeSpriteVertex({a.x, a.y}, white.u0, white.v1, focusRingColor),
+                             MakeSpriteVertex({b.x, a.y}, white.u1, white.v1, focusRingColor),
+                             MakeSpriteVertex({b.x, b.y}, white.u1, white.v0, focusRingColor),
+                             MakeSpriteVertex({a.x, b.y}, white.u0, white.v0, focusRingColor)};
+        out.AddQuad(tex, q);
+    };
+    bar({lo.x - width, lo.y - width}, {hi.x + width, lo.y});
+    bar({lo.x - width, hi.y}, {hi.x + width, hi.y + width});
+    bar({lo.x - width, lo.y}, {lo.x, hi.y});
+    bar({hi.x, lo.y}, {hi.x + width, hi.y});
 }
 
 void UiSystem::DrawTree(RenderWorld& rw, const Transform& t, SpriteList& out, float pressScale,

@@ -38,6 +38,9 @@ public:
     void Detach();
 
     FontSet& fonts();
+    // The ring drawn round the button the keys or pad focus (see UiFocus).
+    Color focusRingColor = Color(1.0f, 0.82f, 0.25f, 1);
+    static constexpr float kFocusRingShare = 0.005f; // ring thickness, of the screen's height
     const std::vector<Canvas*>& canvases() const { return canvases_; }
 
     // Presses start on touches that begin over a button or toggle; a click happens when the same
@@ -67,6 +70,7 @@ private:
                   Vector2 pressCenter);
     void DrawImage(RenderWorld& rw, const Image& img, SpriteList& out, float pressScale, Vector2 pressCenter);
     void DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float pressScale, Vector2 pressCenter);
+    void DrawFocusRing(RenderWorld& rw, SpriteList& out);
 
     struct Press {
         int fingerId;

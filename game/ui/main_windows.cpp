@@ -1,7 +1,9 @@
 #include "game/ui/main_windows.h"
 
 #include "engine/core/world.h"
+#include "engine/input/key_pad_input.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_focus.h"
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/input/multi_touch.h"
@@ -52,7 +54,10 @@ void MainWindows::Update() {
         if (!mt)
             world().log().Warning("MainWindows: no MultiTouch in the scene, so no swipe can start a stage");
     }
-    if (!mt || !(mt->Swipe().x > 0)) return;
+    // Enter, Space or the pad's A with no button focused play too, as a swipe does.
+    const engine::UiFocus* focus = world().service<engine::UiFocus>();
+    const bool pressPlays = focus && !focus->focused() && engine::FocusPress(engine::KeyPadOf(world()));
+    if (!pressPlays && !(mt && mt->Swipe().x > 0)) return;
     if (GameManager* gm = GameManager::GM()) gm->StartScene();
 }
 

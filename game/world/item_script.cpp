@@ -22,8 +22,15 @@ void ItemScript::Awake() {
 }
 
 void ItemScript::Update() {
-    transform().Rotate({0, rotToSec * world().deltaTime(), 0});
-    if (parentParticle) parentParticle->transform().SetRotation(engine::Quaternion::identity());
+    SpinDrawnParts(transform(), rotToSec * world().deltaTime(), parentParticle.get());
+    // The sparkles rise straight whatever the item stands on: set back only when the pose above moved.
+    if (parentParticle) {
+        engine::Transform& t = parentParticle->transform();
+        if (t.poseStamp() != particleStamp) {
+            t.SetRotation(engine::Quaternion::identity());
+            particleStamp = t.poseStamp();
+        }
+    }
 }
 
 void ItemScript::OnTriggerEnter(engine::Collider& other) {

@@ -18,6 +18,7 @@ public:
 private:
     float rotToSec = 90;
     engine::Ref<engine::GameObject> parentParticle;
+    uint64_t particleStamp = ~0ull; // the particle's pose stamp when its rotation was last set
 };
 
 } // namespace game

@@ -15,8 +15,18 @@ CharacterStats* PickupCharacter(engine::Collider& other) {
     return o.GetComponent<CharacterStats>();
 }
 
+void SpinDrawnParts(engine::Transform& pickup, float degrees, const engine::GameObject* keepStill) {
+    if (degrees == 0) return;
+    const engine::Quaternion turn = engine::Quaternion::Euler({0, degrees, 0});
+    for (engine::Transform* part : pickup.children()) {
+        if (&part->gameObject() == keepStill) continue;
+        part->SetLocalPosition(turn * part->localPosition());
+        part->SetLocalRotation(turn * part->localRotation());
+    }
+}
+
 void Money::Update() {
-    transform().Rotate({0, rotToSec * world().deltaTime(), 0});
+    SpinDrawnParts(transform(), rotToSec * world().deltaTime());
 }
 
 void Money::OnTriggerEnter(engine::Collider& other) {

@@ -18,6 +18,11 @@ public:
     }
 };
 
+// Turns a pickup's drawn parts (its children, but keepStill) by degrees about the pickup's own vertical
+// axis. The pickup's own object, which carries its trigger, stays still: a round trigger turned about its
+// axis is the same trigger, and one that does not move costs the physics nothing.
+void SpinDrawnParts(engine::Transform& pickup, float degrees, const engine::GameObject* keepStill = nullptr);
+
 // Whether a collider belongs to a character that may pick things up: on the layer "Unit", with stats,
 // and not a pedestrian.
 class CharacterStats;

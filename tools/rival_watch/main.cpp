@@ -3,13 +3,14 @@
 //
 //   rival_watch [--stages A-B] [--seeds A-B] [--jobs N] [--profile NAME] [--content DIR] [--quiet]
 //   rival_watch --from-boot N [--seeds A-B] ...
+//   ... --fail-over S    exits with 3 when any rival stood still longer than S seconds
 //
 // Each play starts from a save that opens its stage (tutorial done), as the balancing run does, with the
 // seed given: `rival_watch --stages 17 --seeds 1` watches what `haultown --bot --seed 1` plays in stage
 // 17 from such a save. With --from-boot N each seed is one run from a fresh install through N stages,
-// as `haultown --bot --stages N --seed S` plays it. One line of JSON per stand of a second or more, then one
-// per play, then the figures over all plays (stands over 5 s, the total and median standing time per play,
-// plays that ended with a rival standing).
+// as `haultown --bot --stages N --seed S` plays it. One line of JSON per stand of a second or more (with
+// --quiet only those over --fail-over), then one per play, then the figures over all plays (stands over
+// 5 s, the total and median standing time per play, plays that ended with a rival standing).
 #include "engine/platform/headless.h"
 #include "game/bot/rival_watch.h"
 #include "game/flow/save_tool.h"
@@ -50,6 +51,7 @@ struct Options {
     std::string profile;
     std::string content;
     bool quiet = false;
+    double failOver = 0; // seconds; 0: never fail on a stand
 };
 
 bool Range(const char* text, int& a, int& b) {
@@ -77,6 +79,9 @@ bool Parse(int argc, char** argv, Options& o) {
         } else if (a == "--from-boot") {
             o.fromBoot = std::atoi(v);
             if (o.fromBoot < 1) return false;
+        } else if (a == "--fail-over") {
+            o.failOver = std::atof(v);
+            if (!(o.failOver > 0)) return false;
         } else if (a == "--jobs") {
             o.jobs = std::max(1, std::atoi(v));
         } else if (a == "--profile") {
@@ -177,7 +182,7 @@ int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: rival_watch [--stages A-B | --from-boot N] [--seeds A-B] [--jobs N] "
-                             "[--profile NAME] [--content DIR] [--quiet]\n");
+                             "[--profile NAME] [--content DIR] [--fail-over S] [--quiet]\n");
         return 2;
     }
     std::vector<Play> plays;
@@ -237,20 +242,26 @@ int main(int argc, char** argv) {
     fs::remove_all(scratch, ec);
 
     std::vector<double> totals;
-    int longStands = 0, endedStanding = 0, playsWithLong = 0;
+    int longStands = 0, endedStanding = 0, playsWithLong = 0, overLimit = 0;
     for (const std::string& text : outputs) {
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
             if (j.is_discarded()) continue;
+            bool tell = !o.quiet;
             if (j.contains("play")) {
                 totals.push_back(j["standing_total"].get<double>());
                 endedStanding += j["standing_at_the_end"].get<int>() > 0;
                 playsWithLong += j["longest"].get<double>() > kLongStandSeconds;
-            } else if (j["seconds"].get<double>() > kLongStandSeconds) {
-                longStands++;
+                tell = true;
+            } else {
+                const double seconds = j["seconds"].get<double>();
+                longStands += seconds > kLongStandSeconds;
+                const bool over = o.failOver > 0 && seconds > o.failOver;
+                overLimit += over;
+                tell |= over;
             }
-            if (!o.quiet || j.contains("play")) std::printf("%s\n", line.c_str());
+            if (tell) std::printf("%s\n", line.c_str());
         }
     }
     nlohmann::json figures = {{"plays", plays.size()},
@@ -266,5 +277,10 @@ int main(int argc, char** argv) {
                                    return t;
                                }()}};
     std::printf("%s\n", figures.dump().c_str());
-    return failed ? 1 : 0;
+    if (failed) return 1;
+    if (overLimit) {
+        std::fprintf(stderr, "rival_watch: %d stand(s) over %g s\n", overLimit, o.failOver);
+        return 3;
+    }
+    return 0;
 }

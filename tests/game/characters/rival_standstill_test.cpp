@@ -25,6 +25,11 @@ protected:
         GameObject* spot = world.CreateGameObject(std::string("Shelf-") + tag);
         spot->SetTag(tag);
         spot->transform().SetPosition(at);
+        // The stage lists its shelves by value class, as it finds them by tag.
+        (std::string(tag) == "LowItem"   ? stage->LowItems
+         : std::string(tag) == "MidItem" ? stage->MidItems
+                                         : stage->HighItems)
+            .push_back(spot);
         return spot->AddComponent<SpawnObject>();
     }
     AiBehaviour* Rival(Vector3 at) {

@@ -1,6 +1,6 @@
 // The player runs into pedestrians in a stage: with a stack of six or more each one it touches is knocked
 // flying as a ragdoll, away from the player, with one knock-down sound that a second knock does not start
-// again; with five they are only bumped.
+// again; with five they are only bumped, and a rival only bumps them whatever it carries.
 #include "engine/physics/rigidbody.h"
 #include "game/camera/camera_move.h"
 #include "game/characters/roaming_ai_behaviour.h"
@@ -106,6 +106,40 @@ TEST_F(KnockDown, ASecondKnockWhileTheSoundPlaysDoesNotStartItAgain) {
     ASSERT_GE(secondAt, 0) << "the second was not knocked down";
     ASSERT_LT(secondAt * kDt, length) << "the second knock came after the first sound ended";
     EXPECT_NEAR(sounding * kDt, length, 2 * kDt) << "the sound started again";
+}
+
+TEST_F(KnockDown, ARivalWhateverItCarriesOnlyBumpsThem) {
+    struct Case {
+        const char* what;
+        bool rival;
+        bool knocked;
+    };
+    const Case cases[] = {{"a rival carrying twelve", true, false},
+                          {"the player carrying twelve", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveData save;
+        save.tutorialDone = true;
+        ASSERT_NO_FATAL_FAILURE(Boot(save));
+        ASSERT_NO_FATAL_FAILURE(PlayNextStage());
+        ASSERT_TRUE(StepUntil([&] { return Walking().size() >= 1; }, 20)) << "nobody walks the streets";
+        RoamingAiBehaviour* p = Walking()[0];
+        CharacterStats* carrier = player();
+        if (c.rival) {
+            ASSERT_NO_FATAL_FAILURE(ParkAtDock(rival(0)));
+            carrier = rival(0)->stats.get();
+        }
+        for (int i = 0; i < 6; ++i)
+            Carry(carrier, Shelf(ItemValue::Mid));
+        // The pedestrian steps into the carrier's way as it walks.
+        const Vector3 at = carrier->transform().position() + Vector3{0, 0, 0.5f};
+        p->transform().SetPosition(at);
+        auto* agent = p->GetComponent<NavMeshAgent>();
+        ASSERT_NE(agent, nullptr);
+        agent->Warp(at);
+        StepUntil([&] { return !p->gameObject().activeSelf(); }, 2);
+        EXPECT_EQ(!p->gameObject().activeSelf(), c.knocked);
+    }
 }
 
 } // namespace

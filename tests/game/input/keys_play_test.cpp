@@ -1,12 +1,20 @@
 // Keys and a gamepad playing the game's own session, fed to the key and pad state between frames as
-// the window feeds it: holding right starts the stage from the main screen, and in play the keys and
-// the stick walk the player as the touch joystick does.
+// the window feeds it: holding right starts the stage from the main screen, in play the keys and the
+// stick walk the player as the touch joystick does, the pause window stops the game's time, and the
+// buttons of every screen can be walked and pressed without a pointer.
 #include "engine/input/key_pad_input.h"
+#include "engine/input/touch_input.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_focus.h"
+#include "game/audio/sound_manager.h"
 #include "game/characters/character_stats.h"
 #include "game/characters/player_controller.h"
 #include "game/flow/game_fixture.h"
 #include "game/flow/save_system.h"
 #include "game/session.h"
+#include "game/ui/pause_menu.h"
+#include "game/ui/window_manager.h"
 
 #include <cmath>
 #include <filesystem>
@@ -32,8 +40,8 @@ protected:
         opts.dataDir = dir_.string();
         std::string err;
         ASSERT_TRUE(session_.Configure(opts, nullptr, err)) << err;
-        // Stage 1 with the tutorial already seen, so play starts after the intro.
-        ASSERT_TRUE(SaveSystem::Save(world(), SaveData{.openStage = 1, .tutorialDone = true}));
+        // Stage 1 with the tutorial already seen (unless a test wants it), so play starts after the intro.
+        ASSERT_TRUE(SaveSystem::Save(world(), SaveData{.openStage = 1, .tutorialDone = !withTutorial_}));
         ASSERT_TRUE(session_.LoadFirstScene());
         ASSERT_TRUE(
             RunUntil([] { return GameManager::GM() && GameManager::GM()->State() == GameState::Start; }, 10));
@@ -63,15 +71,43 @@ protected:
         ASSERT_TRUE(RunUntil([] { return InStage(); }, 3));
         keys_->KeyUp(engine::Key::Right);
         ASSERT_TRUE(RunUntil([] { return InPlay(); }, 20));
+        Frames(2); // the play screen has caught up
     }
     PlayerController* Player() {
         GameManager* gm = GameManager::GM();
         return gm && gm->player ? gm->player->GetComponent<PlayerController>() : nullptr;
     }
 
+    // A key pressed and let go: down before one frame, up before the next.
+    void Press(engine::Key k) {
+        keys_->KeyDown(k);
+        Frames(1);
+        keys_->KeyUp(k);
+        Frames(1);
+    }
+    engine::UiFocus* Focus() { return world().service<engine::UiFocus>(); }
+    std::string FocusedName() {
+        engine::Selectable* s = Focus()->focused();
+        return s ? s->gameObject().name : "";
+    }
+    // Presses the arrow until the named button has the focus (at most a few times).
+    bool WalkTo(engine::Key arrow, const std::string& name) {
+        for (int i = 0; i < 8 && FocusedName() != name; ++i)
+            Press(arrow);
+        return FocusedName() == name;
+    }
+    PauseMenu* Menu() { return world().FindObjectOfType<PauseMenu>(); }
+    static Windows Shown() { return WindowManager::Instance()->currentWindow(); }
+
     game::GameSession session_;
     std::filesystem::path dir_;
     engine::KeyPadInput* keys_ = nullptr;
+    bool withTutorial_ = false;
+};
+
+class KeysPlayFirstTime : public KeysPlay {
+protected:
+    KeysPlayFirstTime() { withTutorial_ = true; }
 };
 
 TEST_F(KeysPlay, HoldingRightOnTheMainScreenStartsTheStageAndATapOfItDoesNot) {
@@ -137,6 +173,136 @@ TEST_F(KeysPlay, KeysAndTheStickWalkThePlayerAsTheTouchJoystickDoes) {
         EXPECT_GT(engine::Vector3::Dot(walked.normalized(), c.way), 0.98f);
         Frames(10);
     }
+}
+
+TEST_F(KeysPlay, EscapePausesPlayAndTheGamesTimeStandsStillUntilResumed) {
+    HoldRightToPlay();
+    PauseMenu* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->pauseButton && menu->pauseButton->activeInHierarchy())
+        << "the corner button shows in play";
+    struct Case {
+        const char* what;
+        std::function<void()> open, close;
+    };
+    const Case cases[] = {
+        {"Esc, then Esc", [&] { Press(engine::Key::Escape); }, [&] { Press(engine::Key::Escape); }},
+        {"P, then Enter on the focused resume button", [&] { Press(engine::Key::P); },
+         [&] { Press(engine::Key::Enter); }},
+        {"the pad's Start, then its B",
+         [&] {
+             keys_->PadButtonDown(0, engine::PadButton::Start);
+             Frames(1);
+             keys_->PadButtonUp(0, engine::PadButton::Start);
+             Frames(1);
+         },
+         [&] {
+             keys_->PadButtonDown(0, engine::PadButton::B);
+             Frames(1);
+             keys_->PadButtonUp(0, engine::PadButton::B);
+             Frames(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        ASSERT_TRUE(menu->IsOpen());
+        EXPECT_TRUE(menu->window->activeInHierarchy());
+        EXPECT_FALSE(menu->pauseButton->activeInHierarchy());
+        const double t = world().time();
+        const engine::Vector3 at = Player()->transform().position();
+        keys_->KeyDown(engine::Key::Left); // steering keys do nothing under the window
+        Frames(120);
+        keys_->KeyUp(engine::Key::Left);
+        EXPECT_EQ(world().time(), t) << "the game's clock stands still";
+        EXPECT_EQ(Player()->transform().position(), at);
+        EXPECT_EQ(GameManager::GM()->State(), GameState::Play);
+        c.close();
+        EXPECT_FALSE(menu->IsOpen());
+        EXPECT_FALSE(menu->window->activeInHierarchy());
+        Frames(2);
+        EXPECT_GT(world().time(), t) << "and runs again";
+    }
+}
+
+TEST_F(KeysPlay, ThePauseWindowsButtonsAreWalkedWithTheArrows) {
+    HoldRightToPlay();
+    PauseMenu* menu = Menu();
+    Press(engine::Key::Escape);
+    EXPECT_EQ(FocusedName(), "Resume") << "the keys open it with resume focused";
+    SoundManager* sm = SoundManager::Instance();
+    ASSERT_FALSE(sm->isMute);
+    ASSERT_TRUE(WalkTo(engine::Key::Down, "Sound"));
+    Press(engine::Key::Space);
+    EXPECT_TRUE(sm->isMute);
+    EXPECT_EQ(menu->soundText->text, "SOUND: OFF");
+    ASSERT_TRUE(WalkTo(engine::Key::S, "Vibration"));
+    Press(engine::Key::Enter);
+    EXPECT_TRUE(sm->noVibrate);
+    EXPECT_EQ(menu->vibrationText->text, "VIBRATION: OFF");
+    ASSERT_TRUE(WalkTo(engine::Key::Down, "Main"));
+    Press(engine::Key::Enter);
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return GameManager::GM() && !GameManager::isStage &&
+                   GameManager::GM()->State() == GameState::Start;
+        },
+        5));
+    EXPECT_TRUE(SoundManager::Instance()->isMute) << "the settings were kept";
+}
+
+TEST_F(KeysPlay, TheCornerButtonPausesOnATouchScreen) {
+    HoldRightToPlay();
+    PauseMenu* menu = Menu();
+    engine::Vector2 lo, hi;
+    auto* button = menu->pauseButton->GetComponent<engine::Button>();
+    ASSERT_TRUE(engine::UiFocus::ScreenBox(*button, lo, hi));
+    engine::TouchInput* touch = world().service<engine::TouchInput>();
+    const engine::Vector2 c = (lo + hi) * 0.5f;
+    touch->FingerDown(1, 1, c, world().time());
+    Frames(1);
+    touch->FingerUp(1, 1, c, world().time());
+    Frames(2);
+    EXPECT_TRUE(menu->IsOpen());
+    EXPECT_EQ(Focus()->focused(), nullptr) << "no ring for a touch player";
+}
+
+TEST_F(KeysPlay, TheMainScreenAndTheStoragesAreWalkedWithoutAPointer) {
+    Press(engine::Key::Down);
+    const std::string first = FocusedName();
+    EXPECT_FALSE(first.empty()) << "the first arrow focuses a button";
+    ASSERT_TRUE(WalkTo(engine::Key::Left, "SkinButton")) << FocusedName();
+    Press(engine::Key::Enter);
+    EXPECT_EQ(Shown(), Windows::SkinStorage);
+    Press(engine::Key::Down); // into the storage: a slot
+    EXPECT_FALSE(FocusedName().empty());
+    ASSERT_TRUE(WalkTo(engine::Key::Up, "Back")) << FocusedName();
+    Press(engine::Key::Enter);
+    EXPECT_EQ(Shown(), Windows::Main);
+    EXPECT_TRUE(FocusedName().empty()) << "the storage's button is gone with its window";
+    Press(engine::Key::Enter); // nothing focused on the main screen: Enter plays
+    ASSERT_TRUE(RunUntil([] { return InStage(); }, 3));
+}
+
+TEST_F(KeysPlayFirstTime, TheTutorialsOnlyButtonIsPressedWithEnterAndPlayBegins) {
+    keys_->KeyDown(engine::Key::D);
+    ASSERT_TRUE(RunUntil([] { return InStage(); }, 3));
+    keys_->KeyUp(engine::Key::D);
+    engine::GameObject* tutorial = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            tutorial = world().Find("Canvas/Tutorial");
+            return tutorial != nullptr;
+        },
+        20));
+    EXPECT_EQ(GameManager::GM()->State(), GameState::Start);
+    Press(engine::Key::Enter); // NEXT
+    EXPECT_TRUE(tutorial->activeInHierarchy());
+    keys_->PadButtonDown(0, engine::PadButton::A); // PLAY
+    Frames(1);
+    keys_->PadButtonUp(0, engine::PadButton::A);
+    ASSERT_TRUE(RunUntil([] { return InPlay(); }, 2));
+    EXPECT_FALSE(tutorial->activeInHierarchy());
 }
 
 } // namespace

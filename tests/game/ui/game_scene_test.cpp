@@ -109,8 +109,9 @@ TEST_F(GameScene, EveryLabelIsAtLeastFortyReferencePixels) {
     EXPECT_GT(labels, 10);
 }
 
-// The in-play images must not take touches: the joystick starts wherever the finger lands.
-TEST_F(GameScene, TheInPlayScreenTakesNoTouches) {
+// The in-play images must not take touches: the joystick starts wherever the finger lands. The one
+// exception is the small pause button in the top corner.
+TEST_F(GameScene, TheInPlayScreenTakesNoTouchesButThePauseButtons) {
     InGameWindow* g = One<InGameWindow>();
     ASSERT_NE(g, nullptr);
     std::vector<Graphic*> graphics;
@@ -121,8 +122,11 @@ TEST_F(GameScene, TheInPlayScreenTakesNoTouches) {
                 break;
             }
     EXPECT_GT(graphics.size(), 10u);
-    for (Graphic* gr : graphics)
+    for (Graphic* gr : graphics) {
+        const Selectable* button = gr->GetComponentInParent<Selectable>(true);
+        if (button && button->gameObject().name == "PauseButton") continue;
         EXPECT_FALSE(gr->raycastTarget) << gr->gameObject().name;
+    }
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "engine/ads/simulated_ad_sdk.h"
 
+#include "engine/core/from_chars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -24,7 +26,7 @@ bool AdSettings::Parse(const std::string& text, std::string& err) {
         std::string key = item.substr(0, eq), value = item.substr(eq + 1);
         auto number = [&](float& out) {
             float v = 0;
-            auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+            auto r = engine::FromChars(value.data(), value.data() + value.size(), v);
             if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(v) || v < 0) {
                 err = "advertisement setting " + key + ": \"" + value + "\" is not a number of seconds";
                 return false;
@@ -161,7 +163,9 @@ private:
 
 SimulatedAdSdk::SimulatedAdSdk(AdSettings settings)
     : settings_(settings), start_(std::chrono::steady_clock::now()) {
+#ifndef __EMSCRIPTEN__
     thread_ = std::thread([this] { Worker(); });
+#endif
 }
 
 SimulatedAdSdk::~SimulatedAdSdk() {
@@ -170,7 +174,7 @@ SimulatedAdSdk::~SimulatedAdSdk() {
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 double SimulatedAdSdk::Now() const {
@@ -215,6 +219,18 @@ void SimulatedAdSdk::Worker() {
 }
 
 void SimulatedAdSdk::AdvanceGameTime(double dt) {
+#ifdef __EMSCRIPTEN__
+    // A web page has one thread: the frame loop raises the due events itself, on either clock.
+    std::unique_lock<std::mutex> lock(mu_);
+    if (settings_.clock == AdClock::Game) gameTime_ += std::max(0.0, dt);
+    while (!stop_ && !tasks_.empty() && tasks_.front().due <= Now()) {
+        Task t = std::move(tasks_.front());
+        tasks_.pop_front();
+        lock.unlock();
+        t.run();
+        lock.lock();
+    }
+#else
     if (settings_.clock != AdClock::Game) return;
     std::unique_lock<std::mutex> lock(mu_);
     gameTime_ += std::max(0.0, dt);
@@ -226,6 +242,7 @@ void SimulatedAdSdk::AdvanceGameTime(double dt) {
     // scheduled for now).
     idle_.wait(lock, [this] { return !running_ && (tasks_.empty() || tasks_.front().due > gameTime_); });
     advancing_ = false;
+#endif
 }
 
 void SimulatedAdSdk::SetTestDeviceIds(std::vector<std::string> ids) {

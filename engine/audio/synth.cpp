@@ -1,5 +1,7 @@
 #include "engine/audio/synth.h"
 
+#include "engine/core/from_chars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -89,7 +91,7 @@ float NoteFrequency(std::string_view name) {
         i++;
     }
     int octave = 0;
-    auto r = std::from_chars(name.data() + i, name.data() + name.size(), octave);
+    auto r = engine::FromChars(name.data() + i, name.data() + name.size(), octave);
     if (r.ec != std::errc() || r.ptr != name.data() + name.size() || octave < 0 || octave > 9) return 0;
     int midi = (octave + 1) * 12 + semi;
     return 440.0f * std::pow(2.0f, static_cast<float>(midi - 69) / 12.0f);
@@ -115,7 +117,7 @@ bool ParseNotes(std::string_view s, std::vector<Note>& out, std::string& err) {
         float beats = 1;
         if (colon != std::string_view::npos) {
             std::string_view b = tok.substr(colon + 1);
-            auto r = std::from_chars(b.data(), b.data() + b.size(), beats);
+            auto r = engine::FromChars(b.data(), b.data() + b.size(), beats);
             if (r.ec != std::errc() || r.ptr != b.data() + b.size() || !(beats > 0) || beats > 64) {
                 err = "bad length in \"" + std::string(tok) + "\"";
                 return false;

@@ -7,14 +7,14 @@
 
 namespace engine {
 
-std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+co::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();
     if (p.continuation) return p.continuation; // a nested routine hands back to the one awaiting it
     if (p.task) p.task->done = true;
-    return std::noop_coroutine();
+    return co::noop_coroutine();
 }
 
-std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
+co::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
     child.promise().task = parent.promise().task;
     child.promise().continuation = parent;
     return child;

@@ -8,7 +8,8 @@
 //       co_await CoOther();          // runs CoOther to its end first
 //       co_await NextFrame();
 //   }
-#include <coroutine>
+#include "engine/core/coroutine.h"
+
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -52,19 +54,19 @@ enum class WaitKind { None, NextFrame, Seconds, Until };
 class Routine {
 public:
     struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     struct FinalAwaiter {
         bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        co::coroutine_handle<> await_suspend(Handle h) noexcept;
         void await_resume() noexcept {}
     };
 
     struct promise_type {
         RoutineTask* task = nullptr;
-        std::coroutine_handle<> continuation;
+        co::coroutine_handle<> continuation;
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
@@ -93,7 +95,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        co::coroutine_handle<> await_suspend(Handle parent) noexcept;
         void await_resume() const noexcept {}
     };
     Awaiter operator co_await() & { return Awaiter{h_}; }
@@ -107,7 +109,7 @@ private:
 struct RoutineTask {
     Component* owner = nullptr;
     Routine::Handle root;
-    std::coroutine_handle<> leaf;
+    co::coroutine_handle<> leaf;
     WaitKind wait = WaitKind::None;
     double waitStart = 0;
     double waitSeconds = 0;

@@ -1,5 +1,7 @@
 #include "engine/platform/options.h"
 
+#include "engine/core/from_chars.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,10 +13,10 @@ template <class T>
 bool ParseNumber(std::string_view s, T& out) {
     if constexpr (std::is_floating_point_v<T>) {
         // from_chars for doubles is in g++ 11+.
-        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
         return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
     } else {
-        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
         return r.ec == std::errc() && r.ptr == s.data() + s.size();
     }
 }

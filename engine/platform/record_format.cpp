@@ -1,5 +1,7 @@
 #include "engine/platform/record_format.h"
 
+#include "engine/core/from_chars.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,18 +15,18 @@ constexpr int kMaxScreenPixels = 1 << 15;
 
 std::string Number(double v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = engine::ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 std::string Number(float v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = engine::ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
 template <class T>
 bool Parse(std::string_view s, T& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
     if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
     return true;

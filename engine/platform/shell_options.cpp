@@ -1,5 +1,7 @@
 #include "engine/platform/shell_options.h"
 
+#include "engine/core/from_chars.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -34,7 +36,7 @@ bool ParseShellOptions(const std::vector<std::string>& extra, ShellOptions& out,
             out.screenshot = std::string(value);
         } else if (name == "--at-frame") {
             long long n = 0;
-            auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+            auto r = engine::FromChars(value.data(), value.data() + value.size(), n);
             if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() || n < 1) {
                 err = "bad value for --at-frame: \"" + std::string(value) + "\" (a frame number from 1)";
                 return false;

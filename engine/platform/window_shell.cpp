@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/input/sdl_key_pad.h"
 #include "engine/input/sdl_touch.h"
+#include "engine/platform/browser.h"
 #include "engine/platform/frame_pacer.h"
 #include "engine/platform/run_limit.h"
 #include "engine/platform/shell_facilities.h"
@@ -70,10 +71,12 @@ struct WindowShell::Impl {
     bool ended = false; // the run went as far as its options asked
     bool fullscreen = false;
     long long frames = 0;
-    double last = 0; // when the last frame started
+    double last = 0;                     // when the last frame started
+    std::vector<std::string> pageScenes; // the scenes last told to the page's console
     int exitCode = 0;
 
     ~Impl() {
+        if (InBrowser() && sdlStarted) SDL_DelEventWatch(&WatchPage, this);
         if (lastFence) gl.DeleteSync(lastFence);
         if (facilities) {
             facilities->render.SetBackend(nullptr);
@@ -122,6 +125,15 @@ struct WindowShell::Impl {
         facilities->touch.SetDpi(UsableDpi(s.dpi, s.height));
     }
 
+    // A hidden page gets no animation frames: pause (and hold the sound) as the page hides, not at the
+    // next frame, which comes only once it shows again.
+    static int WatchPage(void* self, SDL_Event* e) {
+        if (e->type == SDL_WINDOWEVENT &&
+            (e->window.event == SDL_WINDOWEVENT_HIDDEN || e->window.event == SDL_WINDOWEVENT_SHOWN))
+            static_cast<Impl*>(self)->Pause(PageHidden());
+        return 1;
+    }
+
     void Pause(bool p) {
         // A screenshot run goes on in the background: it must finish by itself.
         if (!options.screenshot.empty() || options.fixedStep || p == paused) return;
@@ -133,6 +145,7 @@ struct WindowShell::Impl {
             world->log().Info("paused");
         } else {
             facilities->audio.ResumeAll();
+            last = Now(); // the time spent paused is no frame time
             world->log().Info("resumed");
         }
     }
@@ -157,8 +170,10 @@ struct WindowShell::Impl {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
                 Pause(true);
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (!InBrowser()) Pause(true); // a page follows its visibility as it changes (WatchPage)
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
@@ -201,11 +216,24 @@ struct WindowShell::Impl {
         }
     }
 
+    // The page's console tells each change of the loaded scenes with the time since the page began
+    // loading ("Game, Stage0" is the main screen).
+    void TellPageScenes() {
+        std::vector<std::string> now = world->loadedSceneNames();
+        if (now == pageScenes) return;
+        pageScenes = std::move(now);
+        std::string names;
+        for (const std::string& n : pageScenes)
+            names += (names.empty() ? "" : ", ") + n;
+        world->log().Info(
+            Cat("page: scenes ", names, " after ", static_cast<long long>(PageMilliseconds()), " ms"));
+    }
+
     // The platform's events of this pass: input, focus, size, closing. While paused it first waits a
-    // little for one (no frame runs then).
+    // little for one (no frame runs then; a page is called again on its next animation frame instead).
     void PumpEvents() {
         SDL_Event e;
-        if (paused && SDL_WaitEventTimeout(&e, 100)) Handle(e);
+        if (paused && !InBrowser() && SDL_WaitEventTimeout(&e, 100)) Handle(e);
         while (SDL_PollEvent(&e))
             Handle(e);
     }
@@ -223,7 +251,8 @@ struct WindowShell::Impl {
     // out the rest of the display's period where the swap did not wait for it.
     void Present() {
         SDL_GL_SwapWindow(window);
-        if (options.fixedStep) return; // benchmarks draw as fast as the machine goes
+        // Benchmarks draw as fast as the machine goes; a page draws in the browser's animation frames.
+        if (options.fixedStep || InBrowser()) return;
         GLsync fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         if (lastFence) {
             if (gl.ClientWaitSync(lastFence, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceWaitNs) == GL_TIMEOUT_EXPIRED)
@@ -259,7 +288,7 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     m.world = &world;
     m.options = shell;
     const bool askedDriver = HasEnv("SDL_VIDEODRIVER");
-    const bool haveDisplay = HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
+    const bool haveDisplay = InBrowser() || HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
     if (!askedDriver && !haveDisplay) {
         if (shell.screenshot.empty()) {
             err = "no display found (DISPLAY is not set); run with --headless to play without a window";
@@ -290,8 +319,8 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     m.renderer = std::make_unique<GlRenderer>(m.gl, world.log());
     if (!m.renderer->Init(err)) return false;
     // Follow the display's refresh: adaptive where the driver has it, plain vsync otherwise; the pacer
-    // checks that the swap really waits.
-    m.vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    // checks that the swap really waits. In a browser every frame is an animation frame of the page.
+    m.vsync = InBrowser() || SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     if (shell.fixedStep) SDL_GL_SetSwapInterval(0);
     m.pacer = FramePacer(DisplayHz(m.window), m.vsync && !shell.fixedStep);
     // A screenshot run steps a fixed frame time, so that the picture is the same every run; so does a
@@ -307,6 +336,7 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     m.facilities->audio.Open();
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         m.facilities->vibration.ControllerAdded(i);
+    if (InBrowser()) SDL_AddEventWatch(&Impl::WatchPage, &m);
     return true;
 }
 
@@ -327,8 +357,14 @@ double WindowShell::runSeconds() const {
 
 int WindowShell::Run(std::function<bool()> stop) {
     impl_->stop = std::move(stop);
-    while (Frame()) {
-    }
+    // In a browser this hands the frames to the page and does not return; the page shows the exit code.
+    RunEachBrowserFrame(
+        [this] {
+            bool go = Frame();
+            if (InBrowser()) impl_->TellPageScenes();
+            return go;
+        },
+        [this] { ShowExitOnPage(impl_->exitCode); });
     return impl_->exitCode;
 }
 

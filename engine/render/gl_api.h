@@ -2,7 +2,11 @@
 // The OpenGL functions the renderer uses, loaded at run time through the platform's look-up
 // (SDL_GL_GetProcAddress), so that no GL library is linked and the same code drives desktop GL 3.3
 // core and OpenGL ES 3.0 contexts.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h> // WebGL 2: the OpenGL ES 3.0 names and types
+#else
 #include <GL/glcorearb.h>
+#endif
 #include <string>
 
 namespace engine {

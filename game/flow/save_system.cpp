@@ -1,5 +1,6 @@
 #include "game/flow/save_system.h"
 
+#include "engine/platform/browser.h"
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/save_checks.h"
@@ -57,6 +58,7 @@ bool SaveSystem::Save(engine::World& world, const SaveData& data) {
     SaveWriteResult r = WriteSaveFileAtomically(Path(world), bytes);
     SaveKeeper* keeper = SaveKeeper::Find(world);
     if (r.ok) {
+        engine::PersistDataFolder(); // a web page's files live in memory until written through
         if (keeper && keeper->unsaved) {
             world.log().Info("Saved to " + Path(world) + " again (" + std::to_string(keeper->failedSaves) +
                              " saves had failed in this run)");
@@ -92,8 +94,11 @@ std::optional<SaveData> SaveSystem::LoadInfo(engine::World& world) {
     switch (r.status) {
     case SaveReadStatus::Ok:
         return r.data;
-    case SaveReadStatus::NotFound:
     case SaveReadStatus::Damaged:
+        engine::PersistDataFolder(); // the damaged file was moved aside
+        world.log().Error(r.message);
+        return std::nullopt;
+    case SaveReadStatus::NotFound:
     case SaveReadStatus::NoFolder:
         world.log().Error(r.message);
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "game/flow/save_tool.h"
 
+#include "engine/core/from_chars.h"
 #include "game/flow/save_checks.h"
 #include "game/flow/save_codec.h"
 #include "game/flow/save_fields.h"
@@ -26,7 +27,7 @@ std::string SaveDataJson(const SaveData& d) {
 
 namespace {
 bool ParseInt(const std::string& s, int& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
     return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 bool ParseBool(const std::string& s, bool& out) {

@@ -47,6 +47,11 @@ bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphas
         if (o->kind == Actor::Kind::Static && !r->body) return false; // nothing moves either
     } else if (a->kind == Actor::Kind::Static && b->kind == Actor::Kind::Static) {
         return false;
+    } else if ((a->kind == Actor::Kind::Static && b->kinematic) ||
+               (b->kind == Actor::Kind::Static && a->kinematic)) {
+        // A kinematic body is not pushed by static colliders and pushes none: they are not tested (a
+        // character walking on the ground would be, every sub-step). Triggers still see it.
+        return false;
     }
     return (a->layerBits & b->collideMask) && (b->layerBits & a->collideMask);
 }

@@ -123,6 +123,31 @@ TEST_F(Reports, AContactReportsOnceToBothSides) {
     }
 }
 
+TEST_F(Reports, AKinematicBodyMeetsStaticCollidersOnlyThroughTriggers) {
+    // A kinematic walker on the ground and into a wall: neither pushes the other, and nothing is told;
+    // the pickup in its way still sees it.
+    GameObject* ground = Object("Ground", {0, -0.5f, 0});
+    Box(ground, {20, 1, 20});
+    auto* groundHeard = ground->AddComponent<Listener>();
+    GameObject* wall = Object("Wall", {2, 0.5f, 0});
+    Box(wall, {1, 1, 1});
+    GameObject* pickup = Object("Pickup", {0, 0.5f, 0});
+    Sphere(pickup, 0.5f, true);
+    GameObject* walker = Object("Walker", {-2, 0.5f, 0});
+    Box(walker, {1, 1, 1});
+    Body(walker, true, false);
+    auto* heard = walker->AddComponent<Listener>();
+    for (int i = 0; i < 80; ++i) {
+        Vector3 p = walker->transform().position();
+        walker->transform().SetPosition({p.x + 0.05f, p.y, p.z});
+        world.Step(kDt);
+    }
+    EXPECT_GT(walker->transform().position().x, 1.9f) << "the wall does not hold a kinematic body";
+    EXPECT_TRUE(heard->collisions.empty()) << ::testing::PrintToString(heard->collisions);
+    EXPECT_TRUE(groundHeard->collisions.empty());
+    EXPECT_EQ(heard->triggers, std::vector<std::string>{"Pickup"});
+}
+
 TEST_F(Reports, ACollidersOnAChildReportToItsObjectAndItsBody) {
     // A carrier with its tray on a child object: the tray moves with the carrier's body and tells both.
     int tray = Layer("Tray");

@@ -119,8 +119,11 @@ void Navigation::Impl::Place(AgentRecord& r) {
     r.hasTarget = false;
     r.holding = false;
     r.withinStop = false;
-    t.SetPosition(p + Vector3::up() * r.agent->baseOffset);
+    r.upPoly = 0;
+    r.wrote = p + Vector3::up() * r.agent->baseOffset;
+    t.SetPosition(r.wrote);
     r.written = t.position();
+    r.stamp = t.poseStamp();
 }
 
 bool Navigation::Impl::NearestForAgent(const AgentRecord& r, Vector3 feet, dtPolyRef& ref,
@@ -218,32 +221,44 @@ void Navigation::Impl::MoveTo(AgentRecord& r, Vector3 feet) {
     if (ag->corridor.movePosition(&feet.x, query.get(), &filter)) dtVcopy(ag->npos, ag->corridor.getPos());
 }
 
+// The up axis of the polygon under the agent: its normal, or world up where it has none.
+Vector3 Navigation::Impl::SurfaceUp(AgentRecord& r, dtPolyRef ref) const {
+    if (ref == r.upPoly) return r.upNormal;
+    Vector3 up = Vector3::up();
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusSucceed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) && poly->vertCount >= 3) {
+        Vector3 p0 = V(&tile->verts[poly->verts[0] * 3]), p1 = V(&tile->verts[poly->verts[1] * 3]),
+                p2 = V(&tile->verts[poly->verts[2] * 3]);
+        Vector3 n = Vector3::Cross(p2 - p0, p1 - p0).normalized();
+        if (n.y < 0) n = -n;
+        if (n.y > 0.1f) up = n;
+    }
+    r.upPoly = ref;
+    r.upNormal = up;
+    return up;
+}
+
 void Navigation::Impl::WriteBack(AgentRecord& r, float dt) {
     const dtCrowdAgent* ag = crowd->getAgent(r.idx);
     NavMeshAgent& a = *r.agent;
     Transform& t = a.transform();
-    t.SetPosition(V(ag->npos) + Vector3::up() * a.baseOffset);
-    r.written = t.position();
     const Vector3 v = V(ag->vel);
     const Vector3 flat{v.x, 0, v.z};
-    if (a.updateRotation && flat.magnitude() > kTurnSpeedMin) {
-        Vector3 up = Vector3::up();
-        if (a.updateUpAxis) {
-            // The normal of the polygon under the agent.
-            const dtMeshTile* tile = nullptr;
-            const dtPoly* poly = nullptr;
-            if (dtStatusSucceed(mesh->getTileAndPolyByRef(ag->corridor.getFirstPoly(), &tile, &poly)) &&
-                poly->vertCount >= 3) {
-                Vector3 p0 = V(&tile->verts[poly->verts[0] * 3]), p1 = V(&tile->verts[poly->verts[1] * 3]),
-                        p2 = V(&tile->verts[poly->verts[2] * 3]);
-                Vector3 n = Vector3::Cross(p2 - p0, p1 - p0).normalized();
-                if (n.y < 0) n = -n;
-                if (n.y > 0.1f) up = n;
-            }
-        }
+    const bool turns = a.updateRotation && flat.magnitude() > kTurnSpeedMin;
+    const Vector3 at = V(ag->npos) + Vector3::up() * a.baseOffset;
+    // An agent that stands where it was last written, its object untouched since, changes nothing: the
+    // object's pose is left alone, so nothing downstream sees it move.
+    if (!turns && Same(at, r.wrote) && t.poseStamp() == r.stamp) return;
+    t.SetPosition(at);
+    r.wrote = at;
+    r.written = t.position();
+    if (turns) {
+        const Vector3 up = a.updateUpAxis ? SurfaceUp(r, ag->corridor.getFirstPoly()) : Vector3::up();
         Quaternion want = Quaternion::LookRotation(Vector3::ProjectOnPlane(flat, up), up);
         t.SetRotation(Quaternion::RotateTowards(t.rotation(), want, std::max(0.0f, a.angularSpeed) * dt));
     }
+    r.stamp = t.poseStamp();
 }
 
 void Navigation::Impl::Step(float dt) {
@@ -261,8 +276,12 @@ void Navigation::Impl::Step(float dt) {
             crowd->updateAgentParameters(r.idx, &p);
         }
         ApplyHold(r);
-        const Vector3 at = a.transform().position();
-        if (!Same(at, r.written)) MoveTo(r, at - Vector3::up() * a.baseOffset);
+        // Moved by the game since the last write? The pose stamp tells cheaply when it was not.
+        const Transform& t = a.transform();
+        if (t.poseStamp() != r.stamp) {
+            const Vector3 at = t.position();
+            if (!Same(at, r.written)) MoveTo(r, at - Vector3::up() * a.baseOffset);
+        }
     }
     crowd->update(dt, nullptr);
     for (auto& up : agents) {
@@ -294,9 +313,14 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
     AgentRecord& r = *record_;
     if (r.idx < 0) m.Place(r);
     if (r.idx < 0) return false;
-    dtPolyRef ref;
-    Vector3 p;
-    if (!m.NearestForTarget(target, ref, p)) return false;
+    dtPolyRef ref = r.targetRef;
+    Vector3 p = r.target;
+    // Asked again for the same point (a rival heading for its truck asks every frame): the mesh's answer
+    // is the same as before.
+    if (!r.hasTarget || !Same(target, r.asked)) {
+        if (!m.NearestForTarget(target, ref, p)) return false;
+        r.asked = target;
+    }
     r.target = p;
     r.targetRef = ref;
     r.hasTarget = true;

@@ -7,6 +7,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <cstdint>
 
 namespace engine {
 
@@ -15,11 +16,16 @@ class NavMeshSurface;
 
 struct AgentRecord {
     NavMeshAgent* agent = nullptr;
-    int idx = -1;    // slot in the crowd; -1 while not on a mesh
-    Vector3 written; // the object's position as last written
+    int idx = -1;       // slot in the crowd; -1 while not on a mesh
+    Vector3 wrote;      // the position last given to the object
+    Vector3 written;    // and the object's position as it came out
+    uint64_t stamp = 0; // the object's pose stamp just after that write
     bool hasTarget = false;
-    Vector3 target; // the destination on the mesh
+    Vector3 asked;  // the destination as asked for (off the mesh, perhaps)
+    Vector3 target; // and as found on the mesh
     dtPolyRef targetRef = 0;
+    dtPolyRef upPoly = 0; // the polygon whose normal is upNormal (0: none yet)
+    Vector3 upNormal;
     bool holding = false;    // asked to stand still (stopped, or within its stopping distance)
     bool withinStop = false; // within its stopping distance of the destination
     // Settings as given to the crowd.
@@ -69,6 +75,7 @@ struct Navigation::Impl {
     void ApplyHold(AgentRecord& r);
     float Remaining(const AgentRecord& r) const;
     void MoveTo(AgentRecord& r, Vector3 feet);
+    Vector3 SurfaceUp(AgentRecord& r, dtPolyRef ref) const;
     void WriteBack(AgentRecord& r, float dt);
     void Step(float dt);
 };

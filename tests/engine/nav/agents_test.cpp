@@ -129,8 +129,11 @@ TEST_F(Agents, StoppedAgentsHoldAndKeepTheirDestination) {
     Run(1);
     EXPECT_LT(a->velocity().magnitude(), 0.01f);
     const Vector3 held = a->transform().position();
+    const uint64_t stamp = a->transform().poseStamp();
     Run(0.5f);
     EXPECT_TRUE(a->transform().position() == held);
+    // Standing, it leaves its object's pose alone: nothing downstream sees it move.
+    EXPECT_EQ(a->transform().poseStamp(), stamp);
     a->SetDestination({8, 0, 2}); // set while stopped: remembered, not walked
     Run(0.5f);
     EXPECT_TRUE(a->transform().position() == held);
@@ -178,4 +181,50 @@ TEST_F(Agents, BodiesAndTriggersSeeWhereTheAgentsWentInTheSameFrame) {
         ASSERT_EQ(hit.collider, capsule) << "frame " << i;
     }
     EXPECT_GT(a->transform().position().x, -1.0f);
+}
+
+TEST_F(Agents, ADestinationAskedAgainAfterTheMeshIsRebuiltLiesOnTheNewMesh) {
+    Yard();
+    NavMeshSurface* first = Build();
+    NavMeshAgent* a = Walker("Rival", {-6, 0, 1});
+    const Vector3 goal{6, 0, 1};
+    ASSERT_TRUE(a->SetDestination(goal));
+    Run(0.5f);
+    // The ground is raised by a unit and the stage's mesh built again; the rival keeps asking for the
+    // same point, every frame, as it does on its way to its truck.
+    surface->transform().Find("Ground")->SetPosition({0, 0.5f, 0});
+    first->SetEnabled(false);
+    Build();
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(a->SetDestination(goal));
+        world.Step(kDt);
+    }
+    EXPECT_NEAR(a->destination().y, 1.0f, 0.1f);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {6, 1, 1}), 0.2f);
+}
+
+TEST_F(Agents, AnAgentThatFollowsTheSurfaceTiltsOnARampAndStandsUpAgainOnTheFlat) {
+    Yard();
+    // A ramp of 15 degrees from x = 2 up to x = 9.7, 2 units high at its top.
+    constexpr float kSlope = 15.0f;
+    GameObject* ramp = world.CreateGameObject("Ramp", &surface->transform());
+    const float rad = kSlope * 3.14159265f / 180.0f;
+    ramp->transform().SetPosition({2 + 4 * std::cos(rad), 4 * std::sin(rad) - 0.1f, 0});
+    ramp->transform().SetEulerAngles({0, 0, kSlope});
+    ramp->AddComponent<BoxCollider>()->size = {8, 0.2f, 4};
+    Build();
+    NavMeshAgent* a = Walker("Pedestrian", {-6, 0, 0}, 2);
+    a->updateUpAxis = true;
+    const Vector3 rampUp = Quaternion::Euler({0, 0, kSlope}) * Vector3::up();
+    auto tilt = [&] { return Vector3::Dot(a->transform().up(), rampUp); };
+    ASSERT_TRUE(a->SetDestination({7.5f, 1.5f, 0}));
+    Run(2);
+    EXPECT_GT(a->transform().up().y, 0.999f); // still on the flat
+    Run(4);
+    ASSERT_GT(a->transform().position().y, 1.0f); // on the ramp
+    EXPECT_GT(tilt(), 0.999f);
+    ASSERT_TRUE(a->SetDestination({-6, 0, 0}));
+    Run(6);
+    ASSERT_LT(a->transform().position().y, 0.2f); // back on the flat
+    EXPECT_GT(a->transform().up().y, 0.999f);
 }

@@ -8,75 +8,30 @@
 #include "engine/ui/selectable.h"
 #include "game/characters/character_stats.h"
 #include "game/characters/roaming_ai_behaviour.h"
-#include "game/flow/game_fixture.h"
-#include "game/flow/save_system.h"
-#include "game/session.h"
-
-#include <filesystem>
+#include "game/flow/session_fixture.h"
 
 using namespace gametest;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-
-class UnderTheCard : public ::testing::Test {
+class UnderTheCard : public SessionTest {
 protected:
     void SetUp() override {
-        ResetGameStatics();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("haultown-ad-time-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
-        opts.dataDir = dir_.string();
+        RunOptions opts = Headless();
         // A person watches: the card stays until they close it; the reward is earned after 2 s.
         opts.ads = "viewer=user,latency=0.1,rewarded=2,interstitial=2";
-        std::string err;
-        ASSERT_TRUE(session_.Configure(opts, nullptr, err)) << err;
         // Stage 1 with the tutorial already seen, so play starts after the intro.
-        ASSERT_TRUE(SaveSystem::Save(world(), SaveData{.openStage = 1, .diamond = 50, .tutorialDone = true}));
-        ASSERT_TRUE(session_.LoadFirstScene());
+        ASSERT_NO_FATAL_FAILURE(
+            StartSession(opts, SaveData{.openStage = 1, .diamond = 50, .tutorialDone = true}));
         // The main screen, after its manager's first frame.
-        ASSERT_TRUE(
-            RunUntil([] { return GameManager::GM() && GameManager::GM()->State() == GameState::Start; }, 10));
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    engine::World& world() { return session_.world(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            world().Step(kDt);
-    }
-    template <class F>
-    bool RunUntil(F done, float seconds) {
-        for (int f = 0; f < static_cast<int>(seconds / kDt); ++f) {
-            if (done()) return true;
-            world().Step(kDt);
-        }
-        return done();
+        ASSERT_TRUE(StepUntil([] { return gm() && gm()->State() == GameState::Start; }, 10));
     }
     // From the main screen into stage 1, until the rivals have played a second.
     void PlayStage() {
         GameManager::GM()->StartScene();
         ASSERT_TRUE(
-            RunUntil([] { return GameManager::GM() && GameManager::GM()->State() == GameState::Play; }, 20));
+            StepUntil([] { return GameManager::GM() && GameManager::GM()->State() == GameState::Play; }, 20));
         Frames(60);
-    }
-    // A finger taps the middle of a button: down in one frame, up in the next.
-    void Tap(engine::Button* b) {
-        ASSERT_NE(b, nullptr);
-        engine::Vector3 c[4];
-        b->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-        const engine::Vector2 at{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
-        auto* touch = world().service<engine::TouchInput>();
-        ASSERT_NE(touch, nullptr);
-        touch->FingerDown(1, ++finger_, at, world().unscaledTime());
-        world().Step(kDt);
-        touch->FingerUp(1, finger_, at, world().unscaledTime());
-        world().Step(kDt);
     }
     engine::Button* ButtonCalling(const std::string& method) {
         for (engine::Button* b : world().FindObjectsOfType<engine::Button>())
@@ -100,10 +55,6 @@ protected:
             most = std::max(most, engine::Vector3::Distance(a[i], b[i]));
         return most;
     }
-
-    GameSession session_;
-    std::filesystem::path dir_;
-    int64_t finger_ = 0;
 };
 
 TEST_F(UnderTheCard, RetryWaitsForTheCardAndTheStageStandsStillUnderIt) {
@@ -128,12 +79,12 @@ TEST_F(UnderTheCard, RetryWaitsForTheCardAndTheStageStandsStillUnderIt) {
     EXPECT_EQ(Moved(before, Walkers()), 0.0f);
 
     Card()->CloseAd();
-    ASSERT_TRUE(RunUntil([&] { return GameManager::GM() && GameManager::GM() != lost; }, 3));
+    ASSERT_TRUE(StepUntil([&] { return GameManager::GM() && GameManager::GM() != lost; }, 3));
     EXPECT_FALSE(Card()->shown());
     EXPECT_EQ(world().loadedSceneNames(), (std::vector<std::string>{"Game", "Stage1"}));
     EXPECT_GT(world().time(), gameTime + 0.4); // after the half-second fade, counted from the close
     // The same stage again, and it plays.
-    ASSERT_TRUE(RunUntil([] { return GameManager::GM()->State() == GameState::Play; }, 20));
+    ASSERT_TRUE(StepUntil([] { return GameManager::GM()->State() == GameState::Play; }, 20));
     const std::vector<engine::Vector3> replay = Walkers();
     Frames(60);
     EXPECT_GT(Moved(replay, Walkers()), 0.5f);
@@ -158,7 +109,7 @@ TEST_F(UnderTheCard, TheInterstitialBeforeTheMainScreenHoldsTheGameToo) {
     for (engine::Button* b : world().FindObjectsOfType<engine::Button>())
         if (b->gameObject().name == "Close") close = b;
     Tap(close);
-    ASSERT_TRUE(RunUntil([] { return !GameManager::isStage && GameManager::GM(); }, 2));
+    ASSERT_TRUE(StepUntil([] { return !GameManager::isStage && GameManager::GM(); }, 2));
     EXPECT_FALSE(Card()->shown());
     EXPECT_EQ(world().loadedSceneNames(), (std::vector<std::string>{"Game", "Stage0"}));
 }

@@ -56,4 +56,40 @@ protected:
     }
 };
 
+// The yard with pedestrians in the pool, ragdolls for those knocked down, and spawners that send them out.
+class PedestriansFixture : public CharactersFixture {
+protected:
+    void ConfigureTemplates() override {
+        GameObject* walker = templates[static_cast<int>(PoolTag::RoamingAI)];
+        walker->SetLayer(world.layers().AddLayer("Unit"));
+        walker->AddComponent<CharacterStats>()->stats = &walkerKind;
+        walker->AddComponent<NavMeshAgent>();
+        walker->AddComponent<RoamingAiBehaviour>();
+        GameObject* ragdoll = templates[static_cast<int>(PoolTag::Ragdoll)];
+        GameObject* spine = world.CreateGameObject("spine", &ragdoll->transform());
+        auto* body = spine->AddComponent<Rigidbody>();
+        spine->AddComponent<SphereCollider>();
+        ragdoll->AddComponent<AiRagdoll>()->spine = body;
+        GameObject* parking = world.CreateGameObject("Parked");
+        parking->SetTag("unuseableRagdolls");
+    }
+    // A spawner of at most `maxNum` pedestrians, one each `delay` seconds, into one zone beside the origin.
+    SpawnRoamingAI* MakeSpawner(int maxNum, float delay) {
+        auto* sp = world.CreateGameObject("Spawner")->AddComponent<SpawnRoamingAI>();
+        sp->maxNum = maxNum;
+        sp->delay = delay;
+        GameObject* zone = world.CreateGameObject("Zone");
+        zone->transform().SetPosition({2, 0, 2});
+        sp->aiSpawnZone = {zone};
+        return sp;
+    }
+    // How many of a spawner's pedestrians are out walking.
+    static int Walking(const SpawnRoamingAI& sp) {
+        int n = 0;
+        for (RoamingAiBehaviour* w : sp.gameObject().GetComponentsInChildren<RoamingAiBehaviour>())
+            n += w->gameObject().activeInHierarchy();
+        return n;
+    }
+};
+
 } // namespace gametest

@@ -2,30 +2,13 @@
 
 using namespace gametest;
 
-class Pedestrians : public CharactersFixture {
+class Pedestrians : public PedestriansFixture {
 protected:
     RoamingAiBehaviour* Walker(Vector3 at) {
         GameObject* o = pool->GetObject(PoolTag::RoamingAI);
         o->transform().SetPosition(at);
-        auto* r = o->GetComponent<RoamingAiBehaviour>();
-        return r;
+        return o->GetComponent<RoamingAiBehaviour>();
     }
-    void ConfigureTemplates() override {
-        // Pedestrians and ragdolls for the pool.
-        GameObject* walker = templates[static_cast<int>(PoolTag::RoamingAI)];
-        walker->SetLayer(world.layers().AddLayer("Unit"));
-        walker->AddComponent<CharacterStats>()->stats = &walkerKind;
-        walker->AddComponent<NavMeshAgent>();
-        walker->AddComponent<RoamingAiBehaviour>();
-        GameObject* ragdoll = templates[static_cast<int>(PoolTag::Ragdoll)];
-        GameObject* spine = world.CreateGameObject("spine", &ragdoll->transform());
-        auto* body = spine->AddComponent<Rigidbody>();
-        spine->AddComponent<SphereCollider>();
-        ragdoll->AddComponent<AiRagdoll>()->spine = body;
-        GameObject* parking = world.CreateGameObject("Parked");
-        parking->SetTag("unuseableRagdolls");
-    }
-    void SetUp() override { CharactersFixture::SetUp(); }
     Collision HitBy(PlayerController* pc) {
         Collision c;
         c.gameObject = &pc->gameObject();
@@ -70,13 +53,7 @@ TEST_F(Pedestrians, ARivalNeverKnocksThemDown) {
 }
 
 TEST_F(Pedestrians, AFullSpawnerCountsNoTimeUntilAPlaceIsFree) {
-    GameObject* so = world.CreateGameObject("Spawner");
-    auto* sp = so->AddComponent<SpawnRoamingAI>();
-    sp->maxNum = 2;
-    sp->delay = 1.0f;
-    GameObject* zone = world.CreateGameObject("Zone");
-    zone->transform().SetPosition({2, 0, 2});
-    sp->aiSpawnZone = {zone};
+    SpawnRoamingAI* sp = MakeSpawner(2, 1.0f);
     Run(1.05f);
     EXPECT_EQ(sp->currentNum, 1);
     Run(1.0f);

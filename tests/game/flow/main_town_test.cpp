@@ -1,26 +1,15 @@
 // The town behind the main screen, played by the game's own session: pedestrians come out and stroll
 // from way point to way point while the main screen waits for a swipe.
 #include "game/characters/roaming_ai_behaviour.h"
-#include "game/flow/game_fixture.h"
-#include "game/session.h"
-
-#include <filesystem>
+#include "game/flow/session_fixture.h"
 
 using namespace gametest;
 
-TEST(MainTown, PedestriansStrollBetweenTheWayPoints) {
-    ResetGameStatics();
-    const auto dir = std::filesystem::temp_directory_path() / "haultown-main-town-test";
-    std::filesystem::remove_all(dir);
-    engine::RunOptions opts;
-    opts.headless = true;
-    opts.quiet = true;
-    opts.dataDir = dir.string();
-    game::GameSession session;
-    std::string err;
-    ASSERT_TRUE(session.Configure(opts, nullptr, err)) << err;
-    ASSERT_TRUE(session.LoadFirstScene());
-    engine::World& world = session.world();
+using MainTown = SessionTest;
+
+TEST_F(MainTown, PedestriansStrollBetweenTheWayPoints) {
+    ASSERT_NO_FATAL_FAILURE(StartSession(Headless()));
+    engine::World& world = this->world();
 
     auto* spawner = world.FindObjectOfType<game::SpawnRoamingAI>();
     std::vector<engine::Vector3> points;

@@ -1,6 +1,6 @@
 #pragma once
-// The game as a player meets it: the game's own session and content, from the boot scene through the
-// main screen into a stage, headless on the game clock, over a private data folder and an optional save.
+// The game as a player meets it, from the boot scene through the main screen into a stage: the session
+// fixture with the ways a player reaches and plays a stage (steering, walking onto a spot, buying).
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/input/screen.h"
@@ -10,62 +10,31 @@
 #include "game/characters/ai_behaviour.h"
 #include "game/characters/character_stats.h"
 #include "game/characters/player_controller.h"
-#include "game/flow/game_statics.h"
-#include "game/flow/save_system.h"
+#include "game/flow/session_fixture.h"
 #include "game/flow/stage.h"
 #include "game/input/multi_touch.h"
-#include "game/session.h"
 #include "game/ui/tutorial.h"
 #include "game/world/item_script.h"
 #include "game/world/spawn_object.h"
 #include "game/world/truck_script.h"
 
-#include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace gametest {
 
 using namespace engine;
 using namespace game;
 
-class StagePlay : public ::testing::Test {
+class StagePlay : public SessionTest {
 protected:
-    static constexpr float kDt = 1.0f / 60;
-
-    void SetUp() override {
-        ResetGameStatics();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("haultown-stage-play-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-    }
-    void TearDown() override {
-        session_.reset();
-        ResetGameStatics();
-        std::filesystem::remove_all(dir_);
-    }
-
-    // Boots the game (over `save`; without one, as a fresh install) and waits for the main screen.
+    // Boots the game (over `save`; without one, as a fresh install) and waits for the main screen. A
+    // second boot is the game started again over the same data folder.
     void Boot(const std::optional<SaveData>& save = std::nullopt) {
-        session_.reset(); // a second boot is the game started again over the same data folder
-        ResetGameStatics();
         thumbDown_ = false;
-        session_ = std::make_unique<GameSession>();
-        RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
+        RunOptions opts = Headless();
         opts.seed = 11;
-        opts.dataDir = dir_.string();
-        std::string err;
-        ASSERT_TRUE(session_->Configure(opts, nullptr, err)) << err;
-        if (save) {
-            ASSERT_TRUE(SaveSystem::Save(world(), *save));
-        }
-        ASSERT_TRUE(session_->LoadFirstScene()) << session_->startupError();
+        ASSERT_NO_FATAL_FAILURE(StartSession(opts, save));
         ASSERT_TRUE(
             StepUntil([] { return gm() && !GameManager::isStage && gm()->State() == GameState::Start; }, 10))
             << "the main screen never came";
@@ -92,21 +61,6 @@ protected:
         if (tutorialShown) *tutorialShown = shown;
     }
 
-    // Steps the game clock until done() holds (true) or `seconds` have passed (false).
-    bool StepUntil(const std::function<bool()>& done, float seconds) {
-        for (int f = 0, n = static_cast<int>(seconds / kDt); f < n; ++f) {
-            if (done()) return true;
-            world().Step(kDt);
-        }
-        return done();
-    }
-    void Run(float seconds) {
-        for (int f = 0, n = static_cast<int>(seconds / kDt + 0.5f); f < n; ++f)
-            world().Step(kDt);
-    }
-
-    World& world() { return session_->world(); }
-    static GameManager* gm() { return GameManager::GM(); }
     Stage* stage() { return gm()->curStageInfo.get(); }
     CharacterStats* player() { return gm()->player ? gm()->player->GetComponent<CharacterStats>() : nullptr; }
     AiBehaviour* rival(size_t i) { return stage()->Ais[i]->GetComponent<AiBehaviour>(); }
@@ -195,8 +149,6 @@ protected:
 private:
     static constexpr int64_t kThumb = 3;
     bool thumbDown_ = false;
-    std::filesystem::path dir_;
-    std::unique_ptr<GameSession> session_;
 };
 
 } // namespace gametest

@@ -11,68 +11,37 @@
 #include "game/audio/sound_manager.h"
 #include "game/characters/character_stats.h"
 #include "game/characters/player_controller.h"
-#include "game/flow/game_fixture.h"
-#include "game/flow/save_system.h"
-#include "game/session.h"
+#include "game/flow/session_fixture.h"
 #include "game/ui/joystick_view.h"
 #include "game/ui/pause_menu.h"
 #include "game/ui/window_manager.h"
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 
 using namespace gametest;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-
-class KeysPlay : public ::testing::Test {
+class KeysPlay : public SessionTest {
 protected:
     void SetUp() override {
-        ResetGameStatics();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("haultown-keys-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
-        opts.dataDir = dir_.string();
-        std::string err;
-        ASSERT_TRUE(session_.Configure(opts, nullptr, err)) << err;
         // Stage 1 with the tutorial already seen (unless a test wants it), so play starts after the intro.
-        ASSERT_TRUE(SaveSystem::Save(world(), SaveData{.openStage = 1, .tutorialDone = !withTutorial_}));
-        ASSERT_TRUE(session_.LoadFirstScene());
-        ASSERT_TRUE(
-            RunUntil([] { return GameManager::GM() && GameManager::GM()->State() == GameState::Start; }, 10));
+        ASSERT_NO_FATAL_FAILURE(
+            StartSession(Headless(), SaveData{.openStage = 1, .tutorialDone = !withTutorial_}));
+        ASSERT_TRUE(StepUntil([] { return gm() && gm()->State() == GameState::Start; }, 10));
         Frames(60); // the main screen's fade-in is over
         keys_ = world().service<engine::KeyPadInput>();
         ASSERT_NE(keys_, nullptr);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    engine::World& world() { return session_.world(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            world().Step(kDt);
-    }
-    template <class F>
-    bool RunUntil(F done, float seconds) {
-        for (int f = 0; f < static_cast<int>(seconds / kDt); ++f) {
-            if (done()) return true;
-            world().Step(kDt);
-        }
-        return done();
-    }
     static bool InPlay() { return GameManager::GM() && GameManager::GM()->State() == GameState::Play; }
     static bool InStage() { return GameManager::GM() && GameManager::isStage; }
     void HoldRightToPlay() {
         keys_->KeyDown(engine::Key::Right);
-        ASSERT_TRUE(RunUntil([] { return InStage(); }, 3));
+        ASSERT_TRUE(StepUntil([] { return InStage(); }, 3));
         keys_->KeyUp(engine::Key::Right);
-        ASSERT_TRUE(RunUntil([] { return InPlay(); }, 20));
+        ASSERT_TRUE(StepUntil([] { return InPlay(); }, 20));
         Frames(2); // the play screen has caught up
     }
     PlayerController* Player() {
@@ -101,8 +70,6 @@ protected:
     PauseMenu* Menu() { return world().FindObjectOfType<PauseMenu>(); }
     static Windows Shown() { return WindowManager::Instance()->currentWindow(); }
 
-    game::GameSession session_;
-    std::filesystem::path dir_;
     engine::KeyPadInput* keys_ = nullptr;
     bool withTutorial_ = false;
 };
@@ -244,7 +211,7 @@ TEST_F(KeysPlay, ThePauseWindowsButtonsAreWalkedWithTheArrows) {
     EXPECT_EQ(menu->vibrationText->text, "VIBRATION: OFF");
     ASSERT_TRUE(WalkTo(engine::Key::Down, "Main"));
     Press(engine::Key::Enter);
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(StepUntil(
         [] {
             return GameManager::GM() && !GameManager::isStage &&
                    GameManager::GM()->State() == GameState::Start;
@@ -283,15 +250,15 @@ TEST_F(KeysPlay, TheMainScreenAndTheStoragesAreWalkedWithoutAPointer) {
     EXPECT_EQ(Shown(), Windows::Main);
     EXPECT_TRUE(FocusedName().empty()) << "the storage's button is gone with its window";
     Press(engine::Key::Enter); // nothing focused on the main screen: Enter plays
-    ASSERT_TRUE(RunUntil([] { return InStage(); }, 3));
+    ASSERT_TRUE(StepUntil([] { return InStage(); }, 3));
 }
 
 TEST_F(KeysPlayFirstTime, TheTutorialsOnlyButtonIsPressedWithEnterAndPlayBegins) {
     keys_->KeyDown(engine::Key::D);
-    ASSERT_TRUE(RunUntil([] { return InStage(); }, 3));
+    ASSERT_TRUE(StepUntil([] { return InStage(); }, 3));
     keys_->KeyUp(engine::Key::D);
     engine::GameObject* tutorial = nullptr;
-    ASSERT_TRUE(RunUntil(
+    ASSERT_TRUE(StepUntil(
         [&] {
             tutorial = world().Find("Canvas/Tutorial");
             return tutorial != nullptr;
@@ -303,7 +270,7 @@ TEST_F(KeysPlayFirstTime, TheTutorialsOnlyButtonIsPressedWithEnterAndPlayBegins)
     keys_->PadButtonDown(0, engine::PadButton::A); // PLAY
     Frames(1);
     keys_->PadButtonUp(0, engine::PadButton::A);
-    ASSERT_TRUE(RunUntil([] { return InPlay(); }, 2));
+    ASSERT_TRUE(StepUntil([] { return InPlay(); }, 2));
     EXPECT_FALSE(tutorial->activeInHierarchy());
 }
 

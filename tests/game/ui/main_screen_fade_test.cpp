@@ -3,14 +3,9 @@
 // fade hidden.
 #include "engine/input/touch_input.h"
 #include "engine/ui/graphic.h"
-#include "game/flow/game_manager.h"
-#include "game/flow/game_statics.h"
-#include "game/session.h"
+#include "game/flow/session_fixture.h"
 #include "game/ui/fade_in_out.h"
 #include "game/ui/window_manager.h"
-
-#include <filesystem>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,22 +17,15 @@ bool Loaded(engine::World& w, const char* scene) {
     return false;
 }
 
-TEST(MainScreenFade, ASwipeDuringTheFadeInSwitchesOnlyOnceTheScreenIsBlack) {
-    // Swipes at several points of the half-second fade-in, and one after it.
+using MainScreenFade = gametest::SessionTest;
+
+TEST_F(MainScreenFade, ASwipeDuringTheFadeInSwitchesOnlyOnceTheScreenIsBlack) {
+    // Swipes at several points of the half-second fade-in, and one after it, each on a fresh install.
     for (int framesIn : {1, 10, 25, 40}) {
         SCOPED_TRACE(::testing::Message() << "swipe " << framesIn << " frames into the main screen");
-        game::ResetGameStatics();
-        const auto dir = std::filesystem::temp_directory_path() / "haultown-main-screen-fade-test";
-        std::filesystem::remove_all(dir);
-        engine::RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
-        opts.dataDir = dir.string();
-        game::GameSession session;
-        std::string err;
-        ASSERT_TRUE(session.Configure(opts, nullptr, err)) << err;
-        ASSERT_TRUE(session.LoadFirstScene());
-        engine::World& world = session.world();
+        ClearData();
+        ASSERT_NO_FATAL_FAILURE(StartSession(Headless()));
+        engine::World& world = this->world();
         // The boot scene's logo, then the main screen's first frame.
         for (int f = 0; f < 600 && !(Loaded(world, "Stage0") && game::GameManager::GM()); ++f)
             world.Step(kDt);
@@ -75,7 +63,6 @@ TEST(MainScreenFade, ASwipeDuringTheFadeInSwitchesOnlyOnceTheScreenIsBlack) {
         EXPECT_TRUE(shownThroughout) << "the fade was hidden before the switch";
         EXPECT_TRUE(darkening);
         EXPECT_FLOAT_EQ(lastAlpha, 1.0f) << "the stage loaded before the screen was black";
-        std::filesystem::remove_all(dir);
     }
 }
 

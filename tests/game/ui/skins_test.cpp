@@ -13,8 +13,7 @@
 #include "game/characters/character_stats.h"
 #include "game/characters/player_controller.h"
 #include "game/flow/game_fixture.h"
-#include "game/flow/save_system.h"
-#include "game/session.h"
+#include "game/flow/session_fixture.h"
 #include "game/ui/fade_in_out.h"
 #include "game/ui/main_script.h"
 #include "game/ui/main_windows.h"
@@ -27,14 +26,11 @@
 #include "game/world/truck_script.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 using namespace gametest;
 
 namespace {
-
-constexpr float kDt = 1.0f / 60;
 
 // Slot numbers (bits) of the storages, as content/templates/skins/README.md fixes them.
 enum CharSlot { Boy, Girl, Worker, Fireman, Doctor, Clerk };
@@ -43,34 +39,17 @@ constexpr int Bit(int i) {
     return 1 << i;
 }
 
-class Skins : public ::testing::Test {
+class Skins : public SessionTest {
 protected:
-    void TearDown() override {
-        ResetGameStatics();
-        std::filesystem::remove_all(dir_);
-    }
-    // The game from boot to the main screen over this save (the tutorial already seen).
+    Skins() { echoProblems_ = false; } // the tests look for the errors they expect
+    // The game from boot to the main screen over this save (the tutorial already seen), as a fresh install.
     void Boot(SaveData save, const char* ads = "viewer=watch,latency=0.1,rewarded=1,interstitial=1") {
-        ResetGameStatics();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("haultown-skins-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        engine::RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
-        opts.dataDir = dir_.string();
+        ClearData();
+        RunOptions opts = Headless();
         opts.ads = ads;
-        session_ = std::make_unique<GameSession>();
-        std::string err;
-        ASSERT_TRUE(session_->Configure(opts, nullptr, err)) << err;
-        world().log().SetSink([this](LogLevel l, std::string_view t) {
-            lines_.push_back({l, std::string(t)});
-        });
         save.tutorialDone = true;
-        ASSERT_TRUE(SaveSystem::Save(world(), save));
-        ASSERT_TRUE(session_->LoadFirstScene());
-        ASSERT_TRUE(RunUntil([] { return OnMainScreen() && FadedIn(); }, 15)) << Errors();
+        ASSERT_NO_FATAL_FAILURE(StartSession(opts, save));
+        ASSERT_TRUE(StepUntil([] { return OnMainScreen() && FadedIn(); }, 15)) << Errors();
     }
     // The fade over a new scene is gone (it takes the touches while it shows).
     static bool FadedIn() {
@@ -82,33 +61,6 @@ protected:
         WindowManager* wm = WindowManager::Instance();
         return gm && wm && !GameManager::isStage && gm->State() == GameState::Start &&
                wm->currentWindow() == Windows::Main;
-    }
-    engine::World& world() { return session_->world(); }
-    GameManager* gm() { return GameManager::GM(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            world().Step(kDt);
-    }
-    template <class F>
-    bool RunUntil(F done, float seconds) {
-        for (int f = 0; f < static_cast<int>(seconds / kDt); ++f) {
-            if (done()) return true;
-            world().Step(kDt);
-        }
-        return done();
-    }
-    // A finger taps the middle of a button: down in one frame, up in the next.
-    void Tap(engine::Button* b) {
-        ASSERT_NE(b, nullptr);
-        engine::Vector3 c[4];
-        b->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-        const engine::Vector2 at{(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
-        auto* touch = world().service<engine::TouchInput>();
-        ASSERT_NE(touch, nullptr);
-        touch->FingerDown(1, ++finger_, at, world().unscaledTime());
-        world().Step(kDt);
-        touch->FingerUp(1, finger_, at, world().unscaledTime());
-        world().Step(kDt);
     }
     void TapSlot(StorageButtonGroup* s, int i) { Tap(s->buttons[static_cast<size_t>(i)]->button.get()); }
     StorageButtonGroup* OpenStorage(bool cars) {
@@ -149,18 +101,7 @@ protected:
             n += l.first == level && l.second.find(part) != std::string::npos;
         return n;
     }
-    std::string Errors() const {
-        std::string s;
-        for (auto& l : lines_)
-            if (l.first == LogLevel::Error) s += l.second + "\n";
-        return s;
-    }
     std::optional<SaveData> Saved() { return SaveSystem::LoadInfo(world()); }
-
-    std::unique_ptr<GameSession> session_;
-    std::filesystem::path dir_;
-    long long finger_ = 0;
-    std::vector<std::pair<LogLevel, std::string>> lines_;
 };
 
 TEST(SlotState, FollowsOpenedBoughtAndInUse) {
@@ -322,7 +263,7 @@ TEST_F(Skins, WithOneHiddenSlotLeftTheAdvertisementOpensItAndADTurnsOff) {
     engine::Button* ad = ButtonOf(s, "WatchAdForSkin");
     ASSERT_TRUE(ad && ad->IsInteractable());
     Tap(ad);
-    ASSERT_TRUE(RunUntil([&] { return Popup()->activeInHierarchy(); }, 10)) << Errors();
+    ASSERT_TRUE(StepUntil([&] { return Popup()->activeInHierarchy(); }, 10)) << Errors();
     Frames(1);
     EXPECT_EQ(s->buttons[Clerk]->state(), SlotState::ForSale); // opened, not bought
     EXPECT_EQ(s->remainSkin, 0);
@@ -381,7 +322,7 @@ TEST_F(Skins, ClearingARewardStageShowsOnePopupPerHiddenSkin) {
         WindowManager::Instance()->Open(Windows::Win); // what GoEndUi does after a won stage
         std::vector<std::string> shown;
         for (size_t i = 0; i < c.popups.size(); ++i) {
-            ASSERT_TRUE(RunUntil([&] { return Popup()->activeInHierarchy(); }, 2)) << "popup " << i;
+            ASSERT_TRUE(StepUntil([&] { return Popup()->activeInHierarchy(); }, 2)) << "popup " << i;
             Frames(1); // laid out once shown
             shown.push_back(TurntableShows());
             EXPECT_EQ(Count("창이닫힘"), static_cast<int>(i));
@@ -497,7 +438,7 @@ TEST_F(Skins, AStageStartsWithTheChosenCharacterOnThePlayerAndTheChosenCarAsItsT
                       .curSkinIndex = c.character,
                       .curCarSkinIndex = c.car});
         gm()->StartScene();
-        ASSERT_TRUE(RunUntil(
+        ASSERT_TRUE(StepUntil(
             [] {
                 return GameManager::GM() && GameManager::isStage &&
                        GameManager::GM()->State() == GameState::Play;

@@ -203,14 +203,18 @@ int RunInWindow(const engine::RunOptions& cmdline, const char* argv0) {
             session.startupError() +
                 "\n\nReinstall the game, or start it with --content and a complete content folder.");
     }
-    // The same stops as a headless run (--frames, --seconds, --stages), and the same summary at the end.
+    // The same stops as a headless run (--frames, --seconds, --stages), and the same summary at the end
+    // (after the last frame: in a browser, Run hands the frames to the page and never returns).
     const auto start = std::chrono::steady_clock::now();
-    const int code = window.Run([&session] { return session.Done(); });
-    engine::RunSummary summary = engine::SummariseRun(
-        session.world(), window.frames(), window.runSeconds(),
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    PrintRunEnd(session, rr, summary);
-    return ExitForSaves(session, rr.Finish(session, summary, code));
+    return window.Run(
+        [&session] { return session.Done(); },
+        [&session, &rr, &window, start](int code) {
+            engine::RunSummary summary = engine::SummariseRun(
+                session.world(), window.frames(), window.runSeconds(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            PrintRunEnd(session, rr, summary);
+            return ExitForSaves(session, rr.Finish(session, summary, code));
+        });
 }
 
 int RunWithoutWindow(const engine::RunOptions& cmdline, const char* argv0) {

@@ -52,6 +52,12 @@ public:
         Touch();
     }
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
+    // Both at once: one change for whatever watches the pose.
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+        localPosition_ = p;
+        localRotation_ = q.normalized();
+        Touch();
+    }
 
     // World values.
     Vector3 position() const;

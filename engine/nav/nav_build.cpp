@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 
@@ -26,6 +27,16 @@ using PolyMeshPtr = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePoly
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
 
 constexpr unsigned short kWalkFlag = 1;
+// Mesh edges longer than this (world units) are split.
+constexpr float kMaxEdgeLength = 12.0f;
+// An outline may stray from the voxels' edge by at most this many voxels, and by at most this share of the
+// agent radius (more would let walkers brush the walls).
+constexpr float kMaxContourError = 1.3f;
+constexpr float kMaxContourErrorOfRadius = 0.2f;
+// Regions smaller than this (square units) join a neighbour.
+constexpr float kMergeRegionArea = 25.0f;
+// How much of a voxel a voxel kept may come nearer an obstacle than the radius (rounding).
+constexpr float kCutTolerance = 0.02f;
 } // namespace
 
 NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::string& err, int* polygons) {
@@ -42,17 +53,37 @@ NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::st
     cfg.walkableHeight = std::max(3, static_cast<int>(std::ceil(s.agentHeight / cfg.ch)));
     cfg.walkableClimb = std::max(0, static_cast<int>(std::floor(s.agentClimb / cfg.ch)));
     cfg.walkableRadius = std::max(0, static_cast<int>(std::ceil(s.agentRadius / cfg.cs - 1e-4f)));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
+    cfg.maxEdgeLen = static_cast<int>(kMaxEdgeLength / cfg.cs);
+    cfg.maxSimplificationError =
+        std::min(kMaxContourError, kMaxContourErrorOfRadius * s.agentRadius / cfg.cs);
     cfg.minRegionArea = static_cast<int>(s.minRegionArea / (cfg.cs * cfg.cs));
-    cfg.mergeRegionArea = 400;
+    cfg.mergeRegionArea = static_cast<int>(kMergeRegionArea / (cfg.cs * cfg.cs));
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
+    // Triangles become walkable where their slope allows. Obstacles are not voxelised: their footprints are
+    // cut out below.
+    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
+    rcContext ctx(false);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris,
+                            areas.data());
+    float lowestFloor = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < ntris; ++i) {
+        if (areas[static_cast<size_t>(i)] == RC_NULL_AREA) continue;
+        for (int k = 0; k < 3; ++k)
+            lowestFloor = std::min(
+                lowestFloor, g.verts[static_cast<size_t>(g.tris[static_cast<size_t>(i * 3 + k)]) * 3 + 1]);
+    }
+    if (!std::isfinite(lowestFloor)) {
+        err = "nothing is walkable";
+        return nullptr;
+    }
     rcCalcBounds(g.verts.data(), nverts, cfg.bmin, cfg.bmax);
-    // Voxel tops round up to whole cells: put the cell boundaries a hair above the multiples of the cell
-    // height, so that a surface at such a height (0, 0.5, 1...) is not lifted by a whole cell.
-    cfg.bmin[1] = (std::floor(cfg.bmin[1] / cfg.ch) - 0.999f) * cfg.ch;
+    // The voxels start just under the lowest walkable top: what lies wholly below it (the underside of the
+    // ground) is a ceiling over nothing that can be walked, and is left out. Voxel tops round up to whole
+    // cells: put the cell boundaries a hair above the multiples of the cell height, so that a surface at
+    // such a height (0, 0.5, 1...) is not lifted by a whole cell.
+    cfg.bmin[1] = (std::floor(lowestFloor / cfg.ch) - 0.999f) * cfg.ch;
     cfg.bmax[1] += s.agentHeight; // headroom above the highest top
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0 || cfg.width > 8192 || cfg.height > 8192) {
@@ -60,18 +91,11 @@ NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::st
         return nullptr;
     }
 
-    rcContext ctx(false);
     HeightfieldPtr solid(rcAllocHeightfield());
     if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
         err = "out of memory for the height field";
         return nullptr;
     }
-    // Triangles of walkable ground become walkable where their slope allows; obstacles never do.
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), nverts, g.tris.data(), ntris,
-                            areas.data());
-    for (int i = 0; i < ntris; ++i)
-        if (!g.walkable[static_cast<size_t>(i)]) areas[static_cast<size_t>(i)] = RC_NULL_AREA;
     rcRasterizeTriangles(&ctx, g.verts.data(), nverts, g.tris.data(), areas.data(), ntris, *solid,
                          cfg.walkableClimb);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
@@ -84,12 +108,24 @@ NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::st
         return nullptr;
     }
     solid.reset();
-    // Obstacles are cut out down to the ground before the agent radius is taken off every edge, so that
-    // the radius applies around them too.
-    for (const NavFootprint& f : g.obstacles)
-        rcMarkConvexPolyArea(&ctx, f.verts.data(), static_cast<int>(f.verts.size() / 3), f.ymin - cfg.ch,
+    // The agent radius is taken off every edge the voxels show (the ground's rim, ledges, low ceilings);
+    // then each obstacle's footprint, grown by the radius with its corners rounded, is cut out wherever an
+    // agent standing there would touch the obstacle. That keeps the radius from an obstacle's walls, round
+    // its corners too, exactly for walls on voxel boundaries and at most a voxel more for others (eroding
+    // voxels would keep the voxel diagonal to a corner, and take a voxel more where a wall cuts one).
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
+        err = "the walkable area cannot be eroded";
+        return nullptr;
+    }
+    // A voxel is cut out when its centre lies within the radius and half a voxel (less a hair) of the
+    // obstacle, so that every voxel kept lies at least the radius clear of it.
+    const float cutReach = s.agentRadius + cfg.cs * (0.5f - kCutTolerance);
+    for (const NavFootprint& f : g.obstacles) {
+        const std::vector<float> grown = GrowConvexXZ(f.verts, cutReach);
+        rcMarkConvexPolyArea(&ctx, grown.data(), static_cast<int>(grown.size() / 3), f.ymin - s.agentHeight,
                              f.ymax + cfg.ch, RC_NULL_AREA, *chf);
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+    }
+    if (!rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
         err = "the walkable regions cannot be built";
         return nullptr;

@@ -17,7 +17,7 @@ btVector3 Core(const ShapeDesc& s, const btVector3& p) {
 }
 
 void Emit(NavGeometry& g, const ShapeDesc& s, const std::vector<btVector3>& pts, const std::vector<Tri>& tris,
-          const btTransform& frame, bool obstacle) {
+          const btTransform& frame) {
     const int base = static_cast<int>(g.verts.size() / 3);
     for (const btVector3& p : pts) {
         btVector3 w = frame * p;
@@ -31,7 +31,6 @@ void Emit(NavGeometry& g, const ShapeDesc& s, const std::vector<btVector3>& pts,
         btVector3 mid = (a + b + c) / 3.0f;
         if (n.dot(mid - Core(s, mid)) < 0) std::swap(t[1], t[2]); // faces point outwards
         g.tris.insert(g.tris.end(), {base + t[0], base + t[1], base + t[2]});
-        g.walkable.push_back(obstacle ? 0 : 1);
     }
 }
 
@@ -88,8 +87,10 @@ void AddShape(NavGeometry& g, const ShapeDesc& s, const btTransform& frame, bool
         Box(s, pts, tris);
     else
         Round(s, pts, tris);
-    Emit(g, s, pts, tris, frame, obstacle);
-    if (!obstacle) return;
+    if (!obstacle) {
+        Emit(g, s, pts, tris, frame);
+        return;
+    }
     NavFootprint f;
     std::vector<btVector3> world;
     f.ymin = 1e30f;
@@ -131,6 +132,38 @@ std::vector<float> ConvexHullXZ(const std::vector<btVector3>& points) {
     std::vector<float> out;
     for (size_t i = 0; i + 1 < n; ++i)
         out.insert(out.end(), {h[i].first, 0.0f, h[i].second});
+    return out;
+}
+
+std::vector<float> GrowConvexXZ(const std::vector<float>& polygon, float distance) {
+    const size_t n = polygon.size() / 3;
+    if (n < 3 || !(distance > 0)) return polygon;
+    // A corner's arc is cut into steps of at most this angle, each drawn as the two tangents at its ends,
+    // so that the polygon holds the arc (it lies at most 8 % of the distance outside it).
+    constexpr float kMaxStep = kPi / 4;
+    auto normalOf = [&](size_t i) { // outward normal of the edge from corner i to the next
+        const size_t j = (i + 1) % n;
+        const float du = polygon[j * 3] - polygon[i * 3], dv = polygon[j * 3 + 2] - polygon[i * 3 + 2];
+        const float len = std::sqrt(du * du + dv * dv);
+        return len > 0 ? std::atan2(-du / len, dv / len) : 0.0f;
+    };
+    std::vector<float> out;
+    for (size_t i = 0; i < n; ++i) {
+        const float x = polygon[i * 3], z = polygon[i * 3 + 2];
+        float from = normalOf((i + n - 1) % n), to = normalOf(i);
+        while (to < from - 1e-4f)
+            to += 2 * kPi;
+        const int steps = static_cast<int>(std::ceil((to - from) / kMaxStep - 1e-4f));
+        out.insert(out.end(), {x + distance * std::cos(from), 0.0f, z + distance * std::sin(from)});
+        if (steps > 0) {
+            const float step = (to - from) / static_cast<float>(steps), far = distance / std::cos(step / 2);
+            for (int k = 0; k < steps; ++k) {
+                const float a = from + step * (static_cast<float>(k) + 0.5f);
+                out.insert(out.end(), {x + far * std::cos(a), 0.0f, z + far * std::sin(a)});
+            }
+            out.insert(out.end(), {x + distance * std::cos(to), 0.0f, z + distance * std::sin(to)});
+        }
+    }
     return out;
 }
 

@@ -355,16 +355,20 @@ double WindowShell::runSeconds() const {
     return impl_->limit.seconds();
 }
 
-int WindowShell::Run(std::function<bool()> stop) {
+int WindowShell::Run(std::function<bool()> stop, std::function<int(int)> ended) {
     impl_->stop = std::move(stop);
-    // In a browser this hands the frames to the page and does not return; the page shows the exit code.
+    // In a browser this hands the frames to the page and leaves main's stack as it stands; the end of
+    // the run comes after the last frame there too, then the page shows the exit code.
     RunEachBrowserFrame(
         [this] {
             bool go = Frame();
             if (InBrowser()) impl_->TellPageScenes();
             return go;
         },
-        [this] { ShowExitOnPage(impl_->exitCode); });
+        [this, ended = std::move(ended)] {
+            if (ended) impl_->exitCode = ended(impl_->exitCode);
+            ShowExitOnPage(impl_->exitCode);
+        });
     return impl_->exitCode;
 }
 

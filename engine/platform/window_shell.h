@@ -32,8 +32,10 @@ public:
     // --seconds) and the frame time (--dt: every frame steps it; otherwise the real time between frames).
     bool Open(World& world, const RunOptions& run, const ShellOptions& shell, std::string& err);
     // Runs frames until the window closes, the screenshot is written, the run's limits are reached or
-    // stop() (asked after every frame) says so; the process's exit code.
-    int Run(std::function<bool()> stop = {});
+    // stop() (asked after every frame) says so; then ended(), given the shell's exit code, does the end
+    // of the run and returns the process's exit code (without it, the shell's code stands). Run returns
+    // that code; in a browser it never returns (the page runs the frames, then ended(), and shows the code).
+    int Run(std::function<bool()> stop = {}, std::function<int(int)> ended = {});
     // One pass of the loop: the platform's events, then a frame unless the game is paused (then it
     // waits a little for events instead). False once the window has closed, the screenshot is done or
     // the run has gone as far as asked.

@@ -234,6 +234,12 @@ GlRenderer::Target* GlRenderer::BindTarget(int id, int w, int h) {
 }
 
 void GlRenderer::DrawSky(const CameraFrame& cam) {
+    // On the far plane, behind everything drawn so far; it leaves the depth as it was.
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.DepthMask(GL_FALSE);
+    gl_.Disable(GL_BLEND);
+    gl_.Disable(GL_CULL_FACE);
     gl_.UseProgram(skyProgram_);
     gl_.Uniform3f(uSkyTop_, cam.skyTop.r, cam.skyTop.g, cam.skyTop.b);
     gl_.Uniform3f(uSkyHorizon_, cam.skyHorizon.r, cam.skyHorizon.g, cam.skyHorizon.b);
@@ -241,6 +247,7 @@ void GlRenderer::DrawSky(const CameraFrame& cam) {
     gl_.Uniform1f(uSkyTan_, std::tan(Clamp(cam.fieldOfView, 1e-3f, 179.0f) * kDeg2Rad * 0.5f));
     gl_.BindVertexArray(emptyVao_);
     gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl_.DepthMask(GL_TRUE);
     stats_.drawCalls++;
     stats_.triangles += 1;
 }
@@ -256,14 +263,15 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
         Color c = cam.transparentBackground ? Color::clear() : cam.skyHorizon;
         gl_.ClearColor(c.r, c.g, c.b, c.a);
         gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (cam.drawSky) {
-            gl_.Disable(GL_DEPTH_TEST);
-            DrawSky(cam);
-        }
     } else {
         gl_.Clear(GL_DEPTH_BUFFER_BIT);
     }
-    if (frame.batches.empty()) return;
+    // The sky goes between the solid world and the see-through things, which blend over it.
+    bool skyDue = clear && cam.drawSky;
+    if (frame.batches.empty()) {
+        if (skyDue) DrawSky(cam);
+        return;
+    }
 
     gl_.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     size_t bytes = frame.instances.size() * sizeof(InstanceData);
@@ -295,6 +303,12 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     float unlit = -1, cutaway = -1;
     for (const DrawBatch& b : frame.batches) {
         if (b.mesh < 0 || b.count == 0) continue;
+        if (skyDue && b.transparent) {
+            skyDue = false;
+            DrawSky(cam);
+            gl_.UseProgram(meshProgram_);
+            gl_.Enable(GL_CULL_FACE);
+        }
         if (b.transparent != blending) {
             blending = b.transparent;
             if (blending) {
@@ -337,6 +351,7 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
         stats_.instances += static_cast<int>(b.count);
         stats_.triangles += static_cast<long long>(m.indexCount / 3) * b.count;
     }
+    if (skyDue) DrawSky(cam);
     stats_.culled += frame.culled;
     gl_.BindVertexArray(0);
     gl_.DepthFunc(GL_LEQUAL);

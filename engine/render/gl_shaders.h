@@ -66,12 +66,14 @@ void main() {
 }
 )";
 
+// The sky lies on the far plane: drawn after the solid world with the depth test on, it shades only the
+// pixels that nothing covers.
 inline constexpr const char* kSkyVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 

@@ -36,7 +36,7 @@ void UiFocus::Attach(World& world) {
     systemId_ = world.AddSystem(Phase::FrameStart, [this] {
         for (const Touch& t : Touches(*world_))
             if (t.phase == TouchPhase::Began) focused_ = nullptr;
-        Step(KeyPadOf(*world_));
+        Step(KeyPadOf(*world_), world_->unscaledDeltaTime());
     });
 }
 
@@ -119,15 +119,15 @@ void UiFocus::Walk(Vector2 dir) {
     if (next) focused_ = next;
 }
 
-void UiFocus::Step(const KeyPadState& keys) {
+void UiFocus::Step(const KeyPadState& keys, float dt) {
     if (Selectable* f = focused(); f && !Reachable(*f)) focused_ = nullptr; // its window closed
+    const Vector2 dir = FocusStep(keys, dt, repeatDelay, repeatInterval, hold_);
     if (!walking) {
         focused_ = nullptr; // the keys belong to the game
         pressUnclaimed_ = false;
-        FocusStep(keys, stickWas_);
+        hold_.held = {}; // a key held to steer does not walk the buttons of a window that opens meanwhile
         return;
     }
-    const Vector2 dir = FocusStep(keys, stickWas_);
     if (dir != Vector2{}) Walk(dir);
     pressUnclaimed_ = false;
     if (!FocusPress(keys)) return;
@@ -145,23 +145,59 @@ void UiFocus::Step(const KeyPadState& keys) {
     if (target) target->Click();
 }
 
-Vector2 FocusStep(const KeyPadState& k, Vector2& stickWas) {
-    auto pressed = [&](Key a, Key b, PadButton c) { return k.Pressed(a) || k.Pressed(b) || k.Pressed(c); };
+namespace {
+// The direction the keys and D-pad give by `is` (pressed or held), the later in this list winning.
+template <class Is>
+Vector2 KeyDirection(Is is) {
     Vector2 dir;
-    if (pressed(Key::Up, Key::W, PadButton::DPadUp)) dir = {0, 1};
-    if (pressed(Key::Down, Key::S, PadButton::DPadDown)) dir = {0, -1};
-    if (pressed(Key::Left, Key::A, PadButton::DPadLeft)) dir = {-1, 0};
-    if (pressed(Key::Right, Key::D, PadButton::DPadRight)) dir = {1, 0};
-    // The stick walks once each time it is pushed out of the middle, along its larger axis.
+    if (is(Key::Up, Key::W, PadButton::DPadUp)) dir = {0, 1};
+    if (is(Key::Down, Key::S, PadButton::DPadDown)) dir = {0, -1};
+    if (is(Key::Left, Key::A, PadButton::DPadLeft)) dir = {-1, 0};
+    if (is(Key::Right, Key::D, PadButton::DPadRight)) dir = {1, 0};
+    return dir;
+}
+
+// Whether the keys, the D-pad or the stick (pushed that way) hold direction d now.
+bool Holds(const KeyPadState& k, Vector2 stick, Vector2 d) {
+    const auto held = [&](Key a, Key b, PadButton c) { return k.Held(a) || k.Held(b) || k.Held(c); };
+    if (d == stick) return true;
+    if (d.y > 0) return held(Key::Up, Key::W, PadButton::DPadUp);
+    if (d.y < 0) return held(Key::Down, Key::S, PadButton::DPadDown);
+    if (d.x < 0) return held(Key::Left, Key::A, PadButton::DPadLeft);
+    return d.x > 0 && held(Key::Right, Key::D, PadButton::DPadRight);
+}
+} // namespace
+
+Vector2 FocusStep(const KeyPadState& k, float dt, float delay, float interval, FocusHold& hold) {
+    const Vector2 pressed =
+        KeyDirection([&](Key a, Key b, PadButton c) { return k.Pressed(a) || k.Pressed(b) || k.Pressed(c); });
+    // The stick counts along its larger axis once pushed out of the middle; it presses as it gets there.
     const float x = static_cast<float>(k.stickX) / KeyPadState::kAxisMax;
     const float y = -static_cast<float>(k.stickY) / KeyPadState::kAxisMax;
     Vector2 stick;
     if (std::max(std::abs(x), std::abs(y)) > kStickPushed)
         stick =
             std::abs(x) >= std::abs(y) ? Vector2{x > 0 ? 1.0f : -1.0f, 0} : Vector2{0, y > 0 ? 1.0f : -1.0f};
-    if (stick != stickWas && stick != Vector2{} && dir == Vector2{}) dir = stick;
-    stickWas = stick;
-    return dir;
+    const bool stickPushed = stick != hold.stick && stick != Vector2{};
+    hold.stick = stick;
+
+    const Vector2 step = pressed != Vector2{} ? pressed : stickPushed ? stick : Vector2{};
+    if (step != Vector2{}) {
+        hold.held = step;
+        hold.wait = delay;
+        return step;
+    }
+    // Still held, by a key, the D-pad or the stick, the direction walks on after its wait.
+    const Vector2 d = hold.held;
+    if (d == Vector2{} || !Holds(k, stick, d)) {
+        hold.held = {};
+        return {};
+    }
+    hold.wait -= dt;
+    if (hold.wait > 0) return {};
+    // The next step an interval on; a frame longer than that banks no steps: the next is an interval off.
+    hold.wait = hold.wait + interval > 0 ? hold.wait + interval : interval;
+    return d;
 }
 
 bool FocusPress(const KeyPadState& k) {

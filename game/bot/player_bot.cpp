@@ -5,6 +5,7 @@
 #include "engine/nav/navigation.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/bot/bot_buttons.h"
 #include "game/characters/character_stats.h"
 #include "game/characters/unit_stats.h"
 #include "game/flow/game_manager.h"
@@ -452,7 +453,7 @@ void PlayerBot::TapAButton() {
     // The buttons of the screens on show; those that go on to the next stage come first.
     engine::Button* pick = nullptr;
     int pickRank = -1;
-    for (engine::Button* b : world_.FindObjectsOfType<engine::Button>()) {
+    for (engine::Button* b : ButtonsOnShow(world_)) {
         if (!b->IsInteractable()) continue;
         int rank = 0;
         for (auto& call : b->onClick) {

@@ -5,6 +5,7 @@
 #include "engine/input/touch_input.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
+#include "game/bot/bot_buttons.h"
 #include "game/flow/game_manager.h"
 #include "game/ui/main_windows.h"
 #include "game/ui/storage_button_group.h"
@@ -20,7 +21,7 @@ constexpr int kGiveUpTripFrames = 60 * 60; // a trip that has not reached the st
 
 // The first interactable button, active on screen, with an operation of that name.
 engine::Button* ButtonCalling(engine::World& world, const std::string& method) {
-    for (engine::Button* b : world.FindObjectsOfType<engine::Button>())
+    for (engine::Button* b : ButtonsOnShow(world))
         if (b->IsInteractable())
             for (const auto& call : b->onClick)
                 if (call.method == method) return b;

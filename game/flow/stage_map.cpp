@@ -448,11 +448,23 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
         spawner["aiSpawnZone"].push_back(Ref("Pedestrians/" + z["name"].get<std::string>()));
     spawner["parent"] = Ref("Pedestrians");
 
+    // The navigation mesh's build settings (NavMeshSurface fields) come from the kit, shared by every stage.
+    Json surface = {{"type", "NavMeshSurface"}};
+    if (kit.contains("navMeshSurface")) {
+        if (kit["navMeshSurface"].is_object()) {
+            for (auto& [key, value] : kit["navMeshSurface"].items())
+                if (key != "type") surface[key] = value;
+        } else {
+            r.warnings.push_back(kitFile + ": \"navMeshSurface\" is not an object of NavMeshSurface fields; "
+                                           "the defaults are used");
+        }
+    }
+
     Json objects = Json::array();
     objects.push_back(
         {{"name", name},
          {"tag", "Stage"},
-         {"components", Json::array({stage, {{"type", "NavMeshSurface"}}})},
+         {"components", Json::array({stage, surface})},
          {"children",
           Json::array(
               {{{"name", "Ground"},

@@ -18,7 +18,8 @@
 //
 // Cells: '#' building, '.' street, '$' money, 'l' 'm' 'h' item shelves, 'T' truck bay, 'N' where rivals
 // go when no money is near, 'w' where pedestrians appear, 'o' a street tree.
-// The templates the stages use (trucks, rivals by kind) are named in content/stages/kit.json.
+// The templates the stages use (trucks, rivals by kind), their looks and how their navigation mesh is built
+// (NavMeshSurface fields under "navMeshSurface") are named in content/stages/kit.json.
 #include "engine/core/world.h"
 
 #include <string>

@@ -20,8 +20,7 @@ void SpinDrawnParts(engine::Transform& pickup, float degrees, const engine::Game
     const engine::Quaternion turn = engine::Quaternion::Euler({0, degrees, 0});
     for (engine::Transform* part : pickup.children()) {
         if (&part->gameObject() == keepStill) continue;
-        part->SetLocalPosition(turn * part->localPosition());
-        part->SetLocalRotation(turn * part->localRotation());
+        part->SetLocalPositionAndRotation(turn * part->localPosition(), turn * part->localRotation());
     }
 }
 

@@ -1,7 +1,7 @@
 // Plays the web page in headless Chromium as a phone would: it boots to the main screen, a rightward
 // swipe starts the first stage, a drag steers, the save outlives a reload (and a damaged one is set
-// aside), and hiding the page pauses the game. Prints the figures (download size, boot time, frames a
-// second in a stage on SwiftShader).
+// aside), hiding the page pauses the game, and the bot's run prints its stage lines and summary as on
+// the desktop. Prints the figures (download size, boot time, frames a second in a stage on SwiftShader).
 //
 //   node --experimental-websocket page_test.js PAGE_FOLDER CHROMIUM [SCREENSHOT_FOLDER]
 'use strict';
@@ -204,6 +204,13 @@ async function run() {
     console.log(`figure: the bot's two stages took ${((Date.now() - botStart) / 1000).toFixed(0)} s in the page`);
     check(stages.length === 2 && stages[0].stage === 1 && stages[1].stage === 2,
           `the bot's stage lines reached the console (${stages.map((r) => 'stage ' + r.stage + ': ' + r.winner).join(', ')})`);
+    // Then, as on the desktop, the run's one-line summary, before the page is told the game ended.
+    const summaryAt = bot.lines.findIndex((l) => /^\{"frames":/.test(l.text));
+    const summary = summaryAt < 0 ? null : JSON.parse(bot.lines[summaryAt].text);
+    const endedAt = bot.lines.findIndex((l) => /page: the game ended with exit code/.test(l.text));
+    check(!!summary && summary.stages_ended === 2 && summary.frames > 0 && summary.seconds > 0 &&
+            summaryAt < endedAt,
+          `the run's summary line reached the console before its end (${summary ? bot.lines[summaryAt].text : 'none'})`);
     check(bot.hasLine(/page: the game ended with exit code 0/), 'the bot run ended with exit code 0');
   } finally {
     await browser.close();

@@ -141,4 +141,6 @@ TEST_F(Hierarchy, PoseStampsGrowWithEveryChangeAboveAndOnReparenting) {
     EXPECT_TRUE(grew());
     t.SetLocalRotation(Quaternion::Euler(0, 10, 0));
     EXPECT_TRUE(grew());
+    t.SetLocalPositionAndRotation({1, 0, 0}, Quaternion::Euler(0, 20, 0));
+    EXPECT_TRUE(grew());
 }

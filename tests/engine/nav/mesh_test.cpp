@@ -59,7 +59,9 @@ TEST_F(Mesh, UnreachableDestinationsLeadToTheNearestReachablePoint) {
     const Case cases[] = {
         {"inside an obstacle", {4, 0, 0}, {2.5f, 0, 0}, 0.3f},
         {"far off the ground", {40, 0, 0}, {9.5f, 0, 0}, 0.6f},
-        {"on the island", {-5, 2, -5}, {-5, 0, -5}, 3.2f},
+        // Beside the island: the walkable ground round it starts the radius off its sides, so its far
+        // corners lie (2 + 0.5) * sqrt(2) = 3.54 from the middle.
+        {"on the island", {-5, 2, -5}, {-5, 0, -5}, 3.6f},
         {"below the ground", {0, -30, 1}, {0, 0, 1}, 0.3f},
     };
     for (const Case& c : cases) {
@@ -109,4 +111,47 @@ TEST_F(Mesh, AStageSceneBuildsItsMeshWhenLoaded) {
     EXPECT_TRUE(nav->hasNavMesh());
     world.LoadSceneFromText("Menu", R"({"objects": [{"name": "Nothing"}]})", LoadSceneMode::Single);
     EXPECT_FALSE(nav->hasNavMesh());
+}
+
+// Walls on the grid of the town stand on voxel boundaries: walkers keep the agent radius from every wall, on
+// both sides of a street and round the corners, and not a voxel more, whatever the voxel size. A wall
+// between voxel boundaries is kept at least the radius clear, at most a voxel more.
+TEST_F(Mesh, AStreetBetweenWallsKeepsTheAgentRadiusOnBothSidesAndRoundTheCorners) {
+    Yard(30);
+    Wall("West", {-4, 1.5f, 0}, {4, 3, 8});    // x from -6 to -2, z from -4 to 4
+    Wall("East", {4, 1.5f, 0}, {4, 3, 8});     // x from 2 to 6
+    Wall("Post", {0, 1, 10}, {2.3f, 2, 2.3f}); // off the grid: x and z from -1.15 to 1.15
+    NavMeshSurface* s = Build();
+    auto walkable = [&](float x, float z) {
+        Vector3 on;
+        return nav->SamplePosition({x, 0, z}, 0.05f, on) && std::hypot(on.x - x, on.z - z) < 0.01f;
+    };
+    // A point off the east wall's north-west corner (2, 4), at a distance along the diagonal.
+    auto offCorner = [](float d) { return Vector3{2 - d * 0.7071f, 0, 4 + d * 0.7071f}; };
+    for (float cell : {0.25f, 0.5f}) {
+        SCOPED_TRACE(testing::Message() << "cell size " << cell);
+        s->cellSize = cell;
+        ASSERT_TRUE(nav->Build(*s));
+        struct Case {
+            const char* what;
+            Vector3 at;
+            bool walkable;
+        };
+        const Case cases[] = {
+            {"the street's middle", {0, 0, 0}, true},
+            {"just inside the radius off the west wall", {-1.55f, 0, 0}, false},
+            {"just past the radius off the west wall", {-1.45f, 0, 0}, true},
+            {"just inside the radius off the east wall", {1.55f, 0, 0}, false},
+            {"just past the radius off the east wall", {1.45f, 0, 0}, true},
+            {"inside the radius off a corner", offCorner(0.45f), false},
+            {"well past the radius off a corner", offCorner(0.9f), true},
+            {"beside the wall's far side", {6.6f, 0, 0}, true},
+            {"inside the radius off a wall between voxels", {1.6f, 0, 10}, false},
+            {"a voxel and the radius off a wall between voxels", {1.15f + 0.5f + cell + 0.05f, 0, 10}, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(walkable(c.at.x, c.at.z), c.walkable);
+        }
+    }
 }

@@ -78,6 +78,29 @@ TEST_F(PixelTest, SkyRunsFromTheHorizonColourUpToTheTopColour) {
     EXPECT_LT(top.g, low.g) << Show(top);
 }
 
+TEST_F(PixelTest, SeeThroughThingsBlendOverTheSkyAndSolidOnesHideIt) {
+    const char* scene = R"({"objects": [
+      {"name": "Camera", "position": [0, 1, -10],
+       "components": [{"type": "Camera", "fieldOfView": 60, "skyTop": "#2040C0", "skyHorizon": "#E0D0B0",
+                       "fogStart": 1000, "fogEnd": 2000}]},
+      {"name": "Glass", "position": [-1, 3, -2], "scale": [1, 1, 0.1],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/glass"}}]},
+      {"name": "Red", "position": [1, 3, -2],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#FF0000"}]}
+    ]})";
+    ASSERT_TRUE(world->LoadSceneFromText("Sky", scene, engine::LoadSceneMode::Single));
+    DrawFrame();
+    // The sky depends on the row only: the same row beside the glass shows what lies behind it.
+    engine::Vector3 glass = Cam()->WorldToScreenPoint({-1, 3, -2.05f});
+    const int y = static_cast<int>(glass.y);
+    testgl::Pixel behind = At(2, y);
+    testgl::Pixel seen = At(static_cast<int>(glass.x), y);
+    EXPECT_TRUE(Near(seen, behind.r / 2, behind.g / 2, behind.b / 2 + 128, 4))
+        << "half-transparent blue over the sky " << Show(behind) << ": " << Show(seen);
+    testgl::Pixel red = AtWorld({1, 3, -2.5f});
+    EXPECT_TRUE(Near(red, 255, 0, 0)) << Show(red);
+}
+
 TEST_F(PixelTest, BlobShadowDarkensTheGroundUnderItsObjectOnly) {
     const char* scene = R"({"objects": [
       {"name": "Camera", "position": [0, 10, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},

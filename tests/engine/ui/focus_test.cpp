@@ -1,8 +1,13 @@
 // Walking buttons with keys and a pad: the focus moves to the nearest button that way, starts on the
-// screen's main button, skips buttons a window covers, and Enter presses the focused one.
+// screen's main button, skips buttons a window covers, walks on while a direction is held, and Enter
+// presses the focused one.
 #include "engine/input/key_pad_input.h"
 #include "engine/ui/ui_focus.h"
 #include "tests/engine/ui/ui_fixture.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -117,6 +122,120 @@ TEST_F(FocusTest, TheOnlyButtonOnTheScreenIsPressedWithoutWalking) {
     world->Find("Canvas/Top")->SetActive(false);
     Press(Key::Enter);
     EXPECT_EQ(Clicks("R"), 1);
+}
+
+// Eight buttons in a column, B0 at the top.
+std::string Column() {
+    std::string s;
+    for (int i = 0; i < 8; ++i) {
+        s += std::string(i ? "," : "") + R"({"name": "B)" + std::to_string(i) +
+             R"(", "components": [{"type": "RectTransform", "anchoredPosition": [0, )" +
+             std::to_string(700 - 200 * i) +
+             R"(], "sizeDelta": [400, 150]}, {"type": "Image"}, {"type": "Button"}]})";
+    }
+    return R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + s + "]}";
+}
+
+class FocusRepeat : public testui::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        keys.Attach(*world);
+        focus.Attach(*world);
+        ASSERT_TRUE(Load(Column()));
+        focus.SetFocus(Get<engine::Selectable>("Canvas/B0"));
+    }
+    void TearDown() override {
+        focus.Detach();
+        keys.Detach();
+        UiFixture::TearDown();
+    }
+    void Frames(float seconds, float dt = 1.0f / 60) {
+        for (int i = 0, n = static_cast<int>(seconds / dt + 0.5f); i < n; ++i)
+            world->Step(dt);
+    }
+    std::string Focused() const { return focus.focused() ? focus.focused()->gameObject().name : ""; }
+
+    engine::KeyPadInput keys;
+    engine::UiFocus focus;
+};
+
+TEST_F(FocusRepeat, AHeldDirectionWalksOnAfterADelayThenInSteadySteps) {
+    // With a delay of 0.45 s and 0.12 s between steps, a hold of 1 s walks at 0, 0.45, 0.57, 0.69, 0.81
+    // and 0.93 s: six buttons, whatever the frame rate.
+    ASSERT_FLOAT_EQ(focus.repeatDelay, 0.45f);
+    ASSERT_FLOAT_EQ(focus.repeatInterval, 0.12f);
+    struct Holder {
+        const char* what;
+        std::function<void(bool)> hold;
+    };
+    const Holder holders[] = {
+        {"the down arrow", [&](bool down) { down ? keys.KeyDown(Key::Down) : keys.KeyUp(Key::Down); }},
+        {"S", [&](bool down) { down ? keys.KeyDown(Key::S) : keys.KeyUp(Key::S); }},
+        {"the D-pad",
+         [&](bool down) {
+             down ? keys.PadButtonDown(0, engine::PadButton::DPadDown)
+                  : keys.PadButtonUp(0, engine::PadButton::DPadDown);
+         }},
+        {"the stick", [&](bool down) { keys.PadStickY(0, down ? 30000 : 0); }},
+    };
+    struct Case {
+        float seconds, dt;
+        const char* to;
+    };
+    const Case cases[] = {{1.0f / 60, 1.0f / 60, "B1"}, {0.4f, 1.0f / 60, "B1"}, {0.5f, 1.0f / 60, "B2"},
+                          {1.0f, 1.0f / 60, "B6"},      {1.0f, 1.0f / 30, "B6"}, {1.0f, 1.0f / 144, "B6"}};
+    for (const Holder& h : holders)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << h.what << " held " << c.seconds << " s at " << std::lround(1 / c.dt) << " frames a second");
+            focus.SetFocus(Get<engine::Selectable>("Canvas/B0"));
+            h.hold(true);
+            Frames(c.seconds, c.dt);
+            h.hold(false);
+            EXPECT_EQ(Focused(), c.to);
+            Frames(1.0f, c.dt);
+            EXPECT_EQ(Focused(), c.to) << "let go, it stays";
+        }
+}
+
+TEST_F(FocusRepeat, OnlyTheDirectionPressedLastRepeats) {
+    focus.SetFocus(Get<engine::Selectable>("Canvas/B4"));
+    keys.KeyDown(Key::Down);
+    Frames(0.2f);
+    EXPECT_EQ(Focused(), "B5");
+    keys.KeyDown(Key::Up); // both held now
+    Frames(0.6f);
+    EXPECT_EQ(Focused(), "B2") << "up from B5 at once, then after 0.45 s and 0.57 s";
+    keys.KeyUp(Key::Up);
+    Frames(1.0f);
+    EXPECT_EQ(Focused(), "B2") << "the arrow still held was not pressed again: it does not take over";
+    keys.KeyUp(Key::Down);
+}
+
+TEST_F(FocusRepeat, ASlowFrameBringsOneStepAndNoBurstAfterIt) {
+    world->SetMaxDeltaTime(2.0f);
+    keys.KeyDown(Key::Down);
+    world->Step(1.0f / 60);
+    ASSERT_EQ(Focused(), "B1");
+    world->Step(1.5f); // a stall: a dozen steps' worth
+    EXPECT_EQ(Focused(), "B2");
+    Frames(0.1f);
+    EXPECT_EQ(Focused(), "B2") << "the next step is a whole interval off";
+    Frames(0.05f);
+    EXPECT_EQ(Focused(), "B3");
+    keys.KeyUp(Key::Down);
+}
+
+TEST_F(FocusRepeat, AKeyHeldWhileTheGameSteersDoesNotWalkTheButtonsOfAWindowThatOpens) {
+    focus.walking = false;
+    keys.KeyDown(Key::Down);
+    Frames(0.2f);
+    focus.walking = true; // a window opens with the key still held
+    focus.SetFocus(Get<engine::Selectable>("Canvas/B0"));
+    Frames(1.0f);
+    EXPECT_EQ(Focused(), "B0");
+    keys.KeyUp(Key::Down);
 }
 
 } // namespace

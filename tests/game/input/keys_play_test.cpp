@@ -220,6 +220,31 @@ TEST_F(KeysPlay, ThePauseWindowsButtonsAreWalkedWithTheArrows) {
     EXPECT_TRUE(SoundManager::Instance()->isMute) << "the settings were kept";
 }
 
+TEST_F(KeysPlay, HoldingDownWalksThePauseWindowsButtonsWhileTheGamesClockStandsStill) {
+    HoldRightToPlay();
+    Press(engine::Key::Escape);
+    ASSERT_EQ(FocusedName(), "Resume");
+    const double t = world().time();
+    keys_->KeyDown(engine::Key::Down);
+    Frames(1);
+    EXPECT_EQ(FocusedName(), "Sound") << "the press walks at once";
+    // The hold walks on by the frames' own clock (the game's is stopped): a step after the delay, then
+    // one each interval, down to the window's last button, where it stays.
+    const float delay = Focus()->repeatDelay, interval = Focus()->repeatInterval;
+    Run(delay - 0.05f);
+    EXPECT_EQ(FocusedName(), "Sound");
+    Run(0.1f);
+    EXPECT_EQ(FocusedName(), "Vibration");
+    Run(interval);
+    EXPECT_EQ(FocusedName(), "Main");
+    Run(1.0f);
+    EXPECT_EQ(FocusedName(), "Main");
+    keys_->KeyUp(engine::Key::Down);
+    Frames(1);
+    EXPECT_EQ(world().time(), t);
+    EXPECT_TRUE(Menu()->IsOpen());
+}
+
 TEST_F(KeysPlay, TheCornerButtonPausesOnATouchScreen) {
     HoldRightToPlay();
     PauseMenu* menu = Menu();

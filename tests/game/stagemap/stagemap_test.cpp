@@ -1,3 +1,4 @@
+#include "engine/nav/nav_mesh_surface.h"
 #include "game/camera/front_transparents.h"
 #include "game/camera/obstacle_script.h"
 #include "game/characters/character_stats.h"
@@ -20,6 +21,24 @@ protected:
         world.SetContentDir(std::string(HT_TEST_DIR) + "/game/stagemap/content");
         AddStageMapSource(world);
     }
+    ~StageMaps() override {
+        if (!copy.empty()) std::filesystem::remove_all(copy);
+    }
+    // Plays from a copy of the test content that the test may change; returns the copy's folder.
+    std::filesystem::path CopyContent() {
+        copy = std::filesystem::temp_directory_path() / ("haultown-maps-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(std::string(HT_TEST_DIR) + "/game/stagemap/content", copy,
+                              std::filesystem::copy_options::recursive);
+        world.SetContentDir(copy.string());
+        return copy;
+    }
+    // The text of a file of the content copy.
+    std::string Read(const std::string& file) const {
+        std::ifstream in(copy / file);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::filesystem::path copy;
 };
 
 TEST_F(StageMaps, AMapBecomesAStageWithItsRivalsTrucksAndSpots) {
@@ -115,13 +134,8 @@ TEST_F(StageMaps, BrokenMapsSayWhereAndWhy) {
 // Numbers a stage cannot be played with are brought into range: the map still loads, with an error line
 // naming the file, the line and the setting.
 TEST_F(StageMaps, NumbersOutsideWhatTheGamePlaysAreBoundedAndNamed) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("haultown-maps-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::copy(std::string(HT_TEST_DIR) + "/game/stagemap/content", dir, fs::copy_options::recursive);
-    world.SetContentDir(dir.string());
-    std::ifstream in(dir / "stages/Stage5.map");
-    const std::string town((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::filesystem::path dir = CopyContent();
+    const std::string town = Read("stages/Stage5.map");
     struct Case {
         const char* what;
         const char* find;
@@ -154,7 +168,39 @@ TEST_F(StageMaps, NumbersOutsideWhatTheGamePlaysAreBoundedAndNamed) {
         ASSERT_TRUE(stage && people);
         c.check(*stage, *people);
     }
-    fs::remove_all(dir);
+}
+
+TEST_F(StageMaps, TheKitSaysHowTheNavigationMeshIsBuilt) {
+    const std::filesystem::path dir = CopyContent();
+    const std::string kit = Read("stages/kit.json");
+    struct Case {
+        const char* what;
+        const char* settings; // added to the kit
+        float cellSize, agentRadius;
+        const char* line; // part of the error line, if any
+    };
+    const Case cases[] = {
+        {"no settings", "", 0.25f, 0.5f, nullptr},
+        {"fields of the surface", R"(, "navMeshSurface": {"cellSize": 0.5, "agentRadius": 0.4})", 0.5f, 0.4f,
+         nullptr},
+        {"not an object", R"(, "navMeshSurface": 0.5)", 0.25f, 0.5f, "\"navMeshSurface\" is not an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = kit;
+        text.insert(text.rfind('}'), c.settings);
+        std::ofstream(dir / "stages/kit.json") << text;
+        lines.clear();
+        ASSERT_TRUE(world.LoadSceneNow("Stage5"));
+        if (c.line)
+            EXPECT_NE(Errors().find(c.line), std::string::npos) << Errors();
+        else
+            EXPECT_EQ(Errors(), "");
+        auto* surface = world.FindWithTag("Stage")->GetComponent<engine::NavMeshSurface>();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_FLOAT_EQ(surface->cellSize, c.cellSize);
+        EXPECT_FLOAT_EQ(surface->agentRadius, c.agentRadius);
+    }
 }
 
 TEST(AuthoredStages, EveryStageMapOfTheGameExpands) {

@@ -1,10 +1,11 @@
-// The trucks of a real stage stand on ground cut out of the walkable mesh: walkers go round a truck's
-// cab and bed and step only into its docking bay.
+// The walkable ground of the game's stages: walkers go round a truck's cab and bed and step only into its
+// docking bay, and every shelf, money spot, bay and pedestrian zone can be walked to from the trucks.
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "game/flow/game_fixture.h"
 #include "game/flow/stage.h"
 #include "game/flow/stage_map.h"
+#include "game/world/spawn_object.h"
 #include "game/world/truck_script.h"
 
 using namespace gametest;
@@ -56,6 +57,34 @@ TEST_F(TruckGround, EveryTrucksBodyIsSolidAndItsBayIsOpen) {
     std::vector<Vector3> corners;
     ASSERT_TRUE(nav->CalculatePath(a, b, corners));
     EXPECT_LT(Vector3::Distance(corners.back(), b), 0.5f);
+}
+
+TEST_F(TruckGround, EveryStagesSpotsBaysAndZonesCanBeWalkedToFromTheTrucks) {
+    for (int n = 1; n <= 17; ++n) {
+        const std::string name = "Stage" + std::to_string(n);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(world.LoadSceneNow(name)) << Errors();
+        world.Step(1.0f / 60);
+        ASSERT_TRUE(nav->hasNavMesh());
+        Stage* stage = world.FindWithTag("Stage")->GetComponent<Stage>();
+        ASSERT_EQ(stage->trucks.size(), 4u);
+        const Vector3 from = stage->trucks[0]->dokingSpot->transform().position();
+        std::vector<std::pair<std::string, Vector3>> goals;
+        for (SpawnObject* spot : world.FindObjectsOfType<SpawnObject>())
+            goals.emplace_back(spot->gameObject().name, spot->transform().position());
+        for (auto& truck : stage->trucks)
+            goals.emplace_back(truck->gameObject().name, truck->dokingSpot->transform().position());
+        goals.emplace_back("NoMoney", world.FindWithTag("NoMoney")->transform().position());
+        for (engine::Transform* zone : world.Find("Pedestrians")->transform().children())
+            goals.emplace_back(zone->gameObject().name, zone->position());
+        ASSERT_GT(goals.size(), 20u);
+        for (auto& [what, at] : goals) {
+            SCOPED_TRACE(what);
+            std::vector<Vector3> corners;
+            ASSERT_TRUE(nav->CalculatePath(from, at, corners));
+            EXPECT_LT(std::hypot(corners.back().x - at.x, corners.back().z - at.z), 0.1f);
+        }
+    }
 }
 
 } // namespace

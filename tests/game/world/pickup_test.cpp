@@ -114,3 +114,50 @@ TEST_F(Pickups, TwoTouchingTraysReportOneEncounter) {
         decisions += l.second == "같아서 아무일도 일어나지 않아요";
     EXPECT_EQ(decisions, 1);
 }
+
+TEST_F(Pickups, MoneyAndItemsTurnWhatIsDrawnAboutTheirOwnUpAndKeepTheirTriggerStill) {
+    // A pickup standing tilted, with a drawn part off its axis: after one second at 90 degrees a second
+    // the part has gone a quarter turn round the pickup's up axis, at the same height and distance from
+    // it; the pickup's own object (its trigger) has not moved, nor have an item's sparkles.
+    struct Case {
+        const char* what;
+        bool item;
+    };
+    for (const Case c : {Case{"money", false}, Case{"an item with sparkles", true}}) {
+        SCOPED_TRACE(c.what);
+        GameObject* pickup = world.CreateGameObject("Pickup");
+        pickup->transform().SetPositionAndRotation({1, 0.5f, 2}, Quaternion::Euler(20, 0, 10));
+        GameObject* part = world.CreateGameObject("Drawn", &pickup->transform());
+        part->transform().SetLocalPosition({0.5f, 0.3f, 0});
+        GameObject* sparkles = nullptr;
+        if (c.item) {
+            sparkles = world.CreateGameObject("Sparkles", &pickup->transform());
+            sparkles->SetTag("ParentParticle");
+            sparkles->transform().SetLocalPosition({0, 1, 0.2f});
+            pickup->AddComponent<ItemScript>()->info = &low;
+        } else {
+            pickup->AddComponent<Money>()->rotToSec = 90;
+        }
+        const Vector3 pickupAt = pickup->transform().position();
+        const Quaternion pickupTurn = pickup->transform().rotation();
+        const Vector3 partFrom = part->transform().localPosition();
+        const Quaternion partTurn = part->transform().rotation();
+        const Vector3 sparklesAt = sparkles ? sparkles->transform().position() : Vector3{};
+        Frames(60);
+        EXPECT_LT(Vector3::Distance(pickup->transform().position(), pickupAt), 1e-5f);
+        EXPECT_LT(Quaternion::Angle(pickup->transform().rotation(), pickupTurn), 0.01f);
+        const Vector3 partTo = part->transform().localPosition();
+        EXPECT_NEAR(partTo.y, partFrom.y, 1e-4f) << "off the pickup's up axis";
+        EXPECT_NEAR(partTo.x * partFrom.x + partTo.z * partFrom.z, 0, 1e-3f) << "not a quarter turn";
+        EXPECT_NEAR(partTo.magnitude(), partFrom.magnitude(), 1e-4f);
+        EXPECT_NEAR(Quaternion::Angle(part->transform().rotation(), partTurn), 90, 0.1f);
+        EXPECT_LT(Vector3::Angle(part->transform().up(), pickup->transform().up()), 0.05f);
+        if (sparkles) {
+            EXPECT_LT(Vector3::Distance(sparkles->transform().position(), sparklesAt), 1e-5f);
+            EXPECT_LT(Quaternion::Angle(sparkles->transform().rotation(), Quaternion::identity()), 0.01f)
+                << "the sparkles rise straight";
+        }
+        world.Destroy(pickup);
+        Frames(1);
+    }
+}

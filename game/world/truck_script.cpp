@@ -4,7 +4,6 @@
 #include "engine/render/renderer.h"
 #include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/stage.h"
 #include "game/world/team_colors.h"
 
 namespace game {
@@ -52,23 +51,6 @@ bool TruckScript::IsPlayers() const {
     return p && p->truck.get() == this;
 }
 
-std::vector<const TruckScript*> TruckScript::Neighbours() const {
-    std::vector<const TruckScript*> trucks;
-    const Stage* stage = Stage::Instance();
-    bool listed = false;
-    if (stage)
-        for (const auto& t : stage->trucks)
-            listed = listed || t.get() == this;
-    if (listed) {
-        for (const auto& t : stage->trucks)
-            if (t) trucks.push_back(t.get());
-        return trucks;
-    }
-    for (const TruckScript* t : world().FindObjectsOfType<TruckScript>(true))
-        trucks.push_back(t);
-    return trucks;
-}
-
 engine::Color TruckScript::ChooseOwnerColor(bool painted) const {
     if (IsPlayers()) {
         if (teamColors.empty()) return bodyColor;
@@ -76,7 +58,7 @@ engine::Color TruckScript::ChooseOwnerColor(bool painted) const {
     }
     // A rival: a team colour that no truck dressed before wears, drawn at random.
     std::vector<engine::Color> free;
-    const std::vector<const TruckScript*> trucks = Neighbours();
+    const std::vector<TruckScript*> trucks = world().FindObjectsOfType<TruckScript>(true);
     for (const engine::Color& c : teamColors) {
         bool taken = false;
         for (const TruckScript* t : trucks)

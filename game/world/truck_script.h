@@ -39,9 +39,6 @@ private:
     // The game manager's player owns this truck.
     bool IsPlayers() const;
     engine::Color ChooseOwnerColor(bool paintedBySkin) const;
-    // The trucks this one must not look like: the loaded stage's trucks when the stage lists this one
-    // (a walk over the whole scene costs milliseconds in a big town), else every truck of the scene.
-    std::vector<const TruckScript*> Neighbours() const;
     bool dressed_ = false;
 };
 

@@ -181,9 +181,10 @@ void BuildTiles(const TileInput& in, int workers, std::vector<TileOutput>& out) 
         for (int i; (i = next.fetch_add(1)) < count;)
             BuildTile(in, i % in.tilesX, i / in.tilesX, ctx, out[static_cast<size_t>(i)]);
     };
+    const int wanted = std::min({workers, count, kMaxWorkers});
     std::vector<std::thread> threads;
 #ifndef __EMSCRIPTEN__ // a web page has one thread
-    for (int w = 1; w < std::min({workers, count, kMaxWorkers}); ++w) {
+    for (int w = 1; w < wanted; ++w) {
         try {
             threads.emplace_back(work);
         } catch (const std::system_error&) {
@@ -191,7 +192,7 @@ void BuildTiles(const TileInput& in, int workers, std::vector<TileOutput>& out) 
         }
     }
 #else
-    (void)workers;
+    (void)wanted;
 #endif
     work();
     for (std::thread& t : threads)

@@ -14,6 +14,11 @@ constexpr float kWarpDistance = 2.0f;  // a direct move farther than this is a j
 constexpr float kSameTarget = 1e-4f;   // a destination this close to the current one changes nothing
 constexpr float kStopSlack = 0.25f;    // how far past its stopping distance a holding agent may drift
 constexpr float kTurnSpeedMin = 0.05f; // slower than this, an agent does not turn its object
+// How far an agent looks for others and walls to steer around, in radii: by default, and at the least
+// (it always feels the agents it touches).
+constexpr float kAvoidanceRangeRadii = 12.0f;
+constexpr float kAvoidanceRangeMinRadii = 3.0f;
+constexpr float kShortcutRangeRadii = 30.0f; // how far ahead a shortcut is looked for, in radii
 // The least half size (world units: across, then up and down) of the box searched for the mesh round an
 // agent's feet.
 constexpr float kAgentSearchMin[2] = {1.0f, 2.0f};
@@ -57,6 +62,8 @@ void Navigation::Impl::ReadSettings(AgentRecord& r) const {
     r.radius = std::max(0.01f, a.radius);
     r.height = std::max(0.01f, a.height);
     r.avoidance = a.obstacleAvoidanceType;
+    r.avoidanceRange = a.avoidanceRange;
+    r.optimizePath = a.optimizePath;
 }
 
 dtCrowdAgentParams Navigation::Impl::Params(const AgentRecord& r) const {
@@ -65,9 +72,12 @@ dtCrowdAgentParams Navigation::Impl::Params(const AgentRecord& r) const {
     p.height = r.height;
     p.maxAcceleration = r.acceleration;
     p.maxSpeed = r.speed;
-    p.collisionQueryRange = r.radius * 12.0f;
-    p.pathOptimizationRange = r.radius * 30.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.collisionQueryRange = r.avoidanceRange > 0
+                                ? std::max(r.avoidanceRange, r.radius * kAvoidanceRangeMinRadii)
+                                : r.radius * kAvoidanceRangeRadii;
+    p.pathOptimizationRange = r.radius * kShortcutRangeRadii;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS;
+    if (r.optimizePath) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     if (r.avoidance != ObstacleAvoidance::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = static_cast<unsigned char>(static_cast<int>(r.avoidance) - 1);
@@ -270,7 +280,8 @@ void Navigation::Impl::Step(float dt) {
         if (r.idx < 0) continue;
         const NavMeshAgent& a = *r.agent;
         if (a.speed != r.speed || a.acceleration != r.acceleration || a.radius != r.radius ||
-            a.height != r.height || a.obstacleAvoidanceType != r.avoidance) {
+            a.height != r.height || a.obstacleAvoidanceType != r.avoidance ||
+            a.avoidanceRange != r.avoidanceRange || a.optimizePath != r.optimizePath) {
             ReadSettings(r);
             dtCrowdAgentParams p = Params(r);
             crowd->updateAgentParameters(r.idx, &p);

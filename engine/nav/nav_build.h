@@ -1,5 +1,5 @@
 #pragma once
-// Builds a Detour navigation mesh (one tile) from navigation geometry with Recast.
+// Builds a Detour navigation mesh from navigation geometry with Recast, in tiles built side by side.
 #include "engine/nav/nav_geometry.h"
 
 #include <memory>
@@ -17,6 +17,8 @@ struct NavBuildSettings {
     float cellSize = 0.25f;     // voxel size on the ground plane
     float cellHeight = 0.1f;    // voxel height
     float minRegionArea = 1.0f; // walkable islands smaller than this (square units) are dropped
+    int tileVoxels = 64;        // the mesh is built in square tiles of this many voxels a side
+    int workers = 0;            // threads that build tiles at once (0: as many as the machine has, up to 4)
 };
 
 struct NavMeshDeleter {

@@ -29,8 +29,9 @@ struct AgentRecord {
     bool holding = false;    // asked to stand still (stopped, or within its stopping distance)
     bool withinStop = false; // within its stopping distance of the destination
     // Settings as given to the crowd.
-    float speed = 0, acceleration = 0, radius = 0, height = 0;
+    float speed = 0, acceleration = 0, radius = 0, height = 0, avoidanceRange = 0;
     ObstacleAvoidance avoidance = ObstacleAvoidance::None;
+    bool optimizePath = true;
 };
 
 struct QueryDeleter {

@@ -33,6 +33,13 @@ public:
     bool updateRotation = true; // turns the object to face where it walks
     bool updateUpAxis = false;  // also tilts the object's up axis to the surface's normal
     ObstacleAvoidance obstacleAvoidanceType = ObstacleAvoidance::HighQuality;
+    // How far it looks for other agents and walls to steer around, in world units (at least three radii);
+    // 0 for twelve radii. Slow walkers need less than runners.
+    float avoidanceRange = 0.0f;
+    // Keeps its way short as it goes: every frame it looks past its next corner and cuts across where the
+    // way is clear, and now and then it searches the stretch ahead for a shorter way round. Without, it
+    // keeps to the way it planned (the corners of that way are still rounded), for less work per frame.
+    bool optimizePath = true;
     // Holds the agent where it is (it slows down at its acceleration) without forgetting the destination.
     bool isStopped = false;
 
@@ -67,6 +74,8 @@ public:
             .Field("updateRotation", &NavMeshAgent::updateRotation)
             .Field("updateUpAxis", &NavMeshAgent::updateUpAxis)
             .Field("obstacleAvoidanceType", &NavMeshAgent::obstacleAvoidanceType)
+            .Field("avoidanceRange", &NavMeshAgent::avoidanceRange)
+            .Field("optimizePath", &NavMeshAgent::optimizePath)
             .Field("isStopped", &NavMeshAgent::isStopped);
     }
 

@@ -129,6 +129,11 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
     const Frustum frustum = Frustum::FromMatrix(viewProj);
     const unsigned mask = cam.cullingMask();
     const Vector3 eye = out.camera.eye, fwd = out.camera.forward;
+    // Pixels per world unit at unit depth: a shape far enough away is drawn with a coarser version of
+    // itself, while that stays within kMaxDetailErrorPixels of the full shape on screen.
+    const float tanHalf = std::tan(Clamp(out.camera.fieldOfView, 1e-3f, 179.0f) * kDeg2Rad * 0.5f);
+    const float pixelsAtUnitDepth = static_cast<float>(out.camera.height) * 0.5f / tanHalf;
+    const float nearest = std::max(cam.nearClipPlane, 1e-3f);
 
     // Solid instances grouped by (mesh, shading) in buckets; see-through ones sorted by depth later.
     MeshLibrary& meshes = rw.meshes();
@@ -143,19 +148,24 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
         if (layer >= 0 && layer < 32 && !(mask & (1u << layer))) continue;
         int mesh = r->meshId();
         if (mesh < 0) continue;
-        const MeshData& md = meshes.Get(mesh);
+        const Bounds bounds = meshes.Get(mesh).bounds;
         Mat4 m = WorldMatrix(r->transform());
-        Vector3 center = m.MultiplyPoint3x4(md.bounds.center);
-        Vector3 e = md.bounds.extents;
-        float radius = 0;
+        Vector3 center = m.MultiplyPoint3x4(bounds.center);
+        Vector3 e = bounds.extents;
+        float radius = 0, scale = 0;
         for (int col = 0; col < 3; ++col) {
             Vector3 axis{m.at(0, col), m.at(1, col), m.at(2, col)};
-            radius += axis.magnitude() * (&e.x)[col];
+            const float length = axis.magnitude();
+            radius += length * (&e.x)[col];
+            scale = std::max(scale, length);
         }
         if (!frustum.SphereVisible(center, radius)) {
             out.culled++;
             continue;
         }
+        const float depth = Vector3::Dot(center - eye, fwd) - radius;
+        if (depth > nearest)
+            mesh = meshes.Detail(mesh, scale * pixelsAtUnitDepth / depth, kMaxDetailErrorPixels);
         Color color = r->materialColor();
         if (r->transparent() || r->cutaway()) {
             Pending p{mesh, r->unlit(), r->cutaway(), Vector3::Dot(center - eye, fwd), {}};

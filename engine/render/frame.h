@@ -67,7 +67,11 @@ struct FrameList {
     }
 };
 
-// Builds what camera sees of the render world into out (cleared first).
+// How far (in pixels) a coarser version of a shape may draw its surface from the full shape's.
+inline constexpr float kMaxDetailErrorPixels = 0.5f;
+
+// Builds what camera sees of the render world into out (cleared first). Shapes far enough away are drawn
+// with coarser versions of themselves (MeshLibrary::Detail).
 void BuildFrame(RenderWorld& rw, const Camera& camera, FrameList& out);
 
 // The frustum planes of a view-projection matrix (inward normals), and a sphere test against them.

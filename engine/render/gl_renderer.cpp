@@ -116,7 +116,33 @@ bool GlRenderer::Init(std::string& err) {
     return true;
 }
 
+namespace {
+// Each render texture drawn goes to the driver as a batch of its own. A software rasteriser keeps a
+// buffer for every batch it has been given and not yet finished, and keeps the buffers it once needed:
+// the skin portraits drawn all in one frame would cost it a buffer each for the rest of the run.
+constexpr size_t kTargetsInFlight = 2;
+constexpr GLuint64 kTargetWaitNs = 1'000'000'000;
+} // namespace
+
+void GlRenderer::HoldTargetsInFlight() {
+#ifndef __EMSCRIPTEN__ // a browser cannot wait for the GPU; it queues as it sees fit
+    while (!targetFences_.empty() && gl_.ClientWaitSync(targetFences_.front(), 0, 0) != GL_TIMEOUT_EXPIRED) {
+        gl_.DeleteSync(targetFences_.front());
+        targetFences_.pop_front();
+    }
+    if (targetFences_.size() >= kTargetsInFlight) {
+        gl_.ClientWaitSync(targetFences_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, kTargetWaitNs);
+        gl_.DeleteSync(targetFences_.front());
+        targetFences_.pop_front();
+    }
+    targetFences_.push_back(gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+#endif
+}
+
 void GlRenderer::DeleteAll() {
+    for (GLsync f : targetFences_)
+        gl_.DeleteSync(f);
+    targetFences_.clear();
     for (GpuMesh& m : meshes_) {
         if (m.vao) gl_.DeleteVertexArrays(1, &m.vao);
         if (m.vbo) gl_.DeleteBuffers(1, &m.vbo);
@@ -126,9 +152,11 @@ void GlRenderer::DeleteAll() {
     for (Target& t : targets_) {
         if (t.fbo) gl_.DeleteFramebuffers(1, &t.fbo);
         if (t.color) gl_.DeleteTextures(1, &t.color);
-        if (t.depth) gl_.DeleteRenderbuffers(1, &t.depth);
     }
     targets_.clear();
+    for (SharedDepth& d : depths_)
+        gl_.DeleteRenderbuffers(1, &d.buffer);
+    depths_.clear();
     for (AtlasTexture& a : atlas_)
         if (a.tex) gl_.DeleteTextures(1, &a.tex);
     atlas_.clear();
@@ -198,6 +226,16 @@ GlRenderer::GpuMesh& GlRenderer::Mesh(RenderWorld& rw, int id) {
     return g;
 }
 
+unsigned GlRenderer::DepthFor(int w, int h) {
+    for (const SharedDepth& d : depths_)
+        if (d.width == w && d.height == h) return d.buffer;
+    SharedDepth& d = depths_.emplace_back(SharedDepth{0, w, h});
+    gl_.GenRenderbuffers(1, &d.buffer);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, d.buffer);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    return d.buffer;
+}
+
 GlRenderer::Target* GlRenderer::BindTarget(int id, int w, int h) {
     if (id < 0) {
         gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -210,7 +248,6 @@ GlRenderer::Target* GlRenderer::BindTarget(int id, int w, int h) {
         if (!t.fbo) {
             gl_.GenFramebuffers(1, &t.fbo);
             gl_.GenTextures(1, &t.color);
-            gl_.GenRenderbuffers(1, &t.depth);
         }
         gl_.BindTexture(GL_TEXTURE_2D, t.color);
         gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -218,11 +255,9 @@ GlRenderer::Target* GlRenderer::BindTarget(int id, int w, int h) {
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl_.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, DepthFor(w, h));
         if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             log_.Error(Cat("render texture ", id, " (", w, "x", h, ") cannot be drawn to on this GPU"));
         t.width = w;
@@ -270,6 +305,7 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     bool skyDue = clear && cam.drawSky;
     if (frame.batches.empty()) {
         if (skyDue) DrawSky(cam);
+        if (cam.renderTexture >= 0) HoldTargetsInFlight();
         return;
     }
 
@@ -358,7 +394,10 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     gl_.DepthMask(GL_TRUE);
     gl_.Disable(GL_BLEND);
     gl_.Disable(GL_CULL_FACE);
-    if (cam.renderTexture >= 0) BindTarget(-1, 0, 0);
+    if (cam.renderTexture >= 0) {
+        BindTarget(-1, 0, 0);
+        HoldTargetsInFlight();
+    }
 }
 
 unsigned GlRenderer::AtlasPage(RenderWorld& rw, int page) {

@@ -6,6 +6,7 @@
 #include "engine/render/sprite_list.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     std::vector<uint8_t> ReadRenderTexture(int id, int& width, int& height);
 
     const FrameStats& stats() const { return stats_; }
+    // Render textures drawn and maybe not finished by the driver yet; at most a couple.
+    size_t targetsInFlight() const { return targetFences_.size(); }
     std::string shaderVersionLine() const;
 
 private:
@@ -47,7 +50,12 @@ private:
         int indexCount = 0;
     };
     struct Target {
-        unsigned fbo = 0, color = 0, depth = 0;
+        unsigned fbo = 0, color = 0;
+        int width = 0, height = 0;
+    };
+    // A depth buffer shared by the render textures of one size: each is cleared as it is drawn.
+    struct SharedDepth {
+        unsigned buffer = 0;
         int width = 0, height = 0;
     };
     struct AtlasTexture {
@@ -57,8 +65,10 @@ private:
     unsigned Compile(const char* vs, const char* fs, const char* what, std::string& err);
     GpuMesh& Mesh(RenderWorld& rw, int id);
     Target* BindTarget(int renderTexture, int width, int height);
+    unsigned DepthFor(int width, int height);
     unsigned AtlasPage(RenderWorld& rw, int page);
     void DrawSky(const CameraFrame& cam);
+    void HoldTargetsInFlight();
     void DeleteAll();
 
     const GlApi& gl_;
@@ -71,7 +81,9 @@ private:
     size_t spriteVboCapacity_ = 0, spriteEboCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
     std::vector<Target> targets_;
+    std::vector<SharedDepth> depths_;
     std::vector<AtlasTexture> atlas_;
+    std::deque<GLsync> targetFences_; // one per render texture drawn and maybe not finished yet
     int screenW_ = 1, screenH_ = 1;
     FrameStats stats_;
     // Uniform locations.

@@ -260,6 +260,47 @@ MeshData MakeRoundedCylinder(float radius, int segments, int bevelSteps) {
     return Lathe(profile, segments, FromOrigin);
 }
 
+namespace {
+// How far the chord of an arc of this angle (radians) on a circle of this radius lies inside it.
+float Sagitta(float radius, float angle) {
+    return radius * (1 - std::cos(angle * 0.5f));
+}
+} // namespace
+
+std::vector<CoarserMesh> MakeCoarserBuiltinMeshes(const std::string& name) {
+    // A facet spans one step round the axis and one along the profile; it lies inside the true surface
+    // by at most the sum of both steps' sagittas, and so within that of the full shape, whose facets
+    // lie between it and the true surface.
+    const float turn = 2 * kPi;
+    if (name == "roundedBox") {
+        const float r = 0.1f; // the full shape's edge radius
+        return {{MakeRoundedBox(r, 2), Sagitta(r, kPi / 4)},
+                {MakeRoundedBox(r, 1), Sagitta(r, kPi / 2)},
+                {MakeCube(), r * (std::sqrt(3.0f) - 1)}}; // the box's corner stands out of the rounding
+    }
+    if (name == "sphere")
+        return {{MakeSphere(10, 6), Sagitta(0.5f, turn / 10) + Sagitta(0.5f, kPi / 6)},
+                {MakeSphere(6, 4), Sagitta(0.5f, turn / 6) + Sagitta(0.5f, kPi / 4)}};
+    if (name == "capsule")
+        return {{MakeCapsule(10, 4), Sagitta(0.25f, turn / 10) + Sagitta(0.25f, kPi / 4)},
+                {MakeCapsule(6, 4), Sagitta(0.25f, turn / 6) + Sagitta(0.25f, kPi / 4)}};
+    if (name == "cylinder")
+        return {{MakeCylinder(10), Sagitta(0.5f, turn / 10)}, {MakeCylinder(6), Sagitta(0.5f, turn / 6)}};
+    if (name == "torus")
+        return {{MakeTorus(0.15f, 12, 6), Sagitta(0.5f, turn / 12) + Sagitta(0.15f, turn / 6)},
+                {MakeTorus(0.15f, 8, 4), Sagitta(0.5f, turn / 8) + Sagitta(0.15f, turn / 4)}};
+    if (name == "roundedCylinder")
+        return {{MakeRoundedCylinder(0.15f, 10, 2), Sagitta(0.5f, turn / 10) + Sagitta(0.15f, kPi / 4)},
+                {MakeRoundedCylinder(0.15f, 8, 1), Sagitta(0.5f, turn / 8) + Sagitta(0.15f, kPi / 2)}};
+    if (name == "dome")
+        // Its profile is a quarter ellipse half a unit wide and a whole unit high.
+        return {{MakeDome(10, 3), Sagitta(0.5f, turn / 10) + Sagitta(1.0f, kPi / 6)},
+                {MakeDome(6, 2), Sagitta(0.5f, turn / 6) + Sagitta(1.0f, kPi / 4)}};
+    if (name == "disc")
+        return {{MakeDisc(12), Sagitta(0.5f, turn / 12)}, {MakeDisc(8), Sagitta(0.5f, turn / 8)}};
+    return {};
+}
+
 const std::vector<std::string>& BuiltinMeshNames() {
     static const std::vector<std::string> kNames = {
         "cube", "sphere", "cylinder", "capsule", "cone",    "plane",          "roundedBox",

@@ -47,6 +47,15 @@ MeshData MakeFrustum(float topScale = 0.6f);
 // A cylinder along y whose rims are bevelled with the given radius (tyres, pucks, hat brims).
 MeshData MakeRoundedCylinder(float radius = 0.15f, int segments = 16, int bevelSteps = 2);
 
+// A coarser version of a built-in shape, for when the shape is small on screen: its surface lies within
+// error of the full shape's everywhere (in the shape's own units, where it fits the unit cube).
+struct CoarserMesh {
+    MeshData mesh;
+    float error = 0;
+};
+// The coarser versions of a built-in shape, finest first; none for shapes with nothing to leave out.
+std::vector<CoarserMesh> MakeCoarserBuiltinMeshes(const std::string& name);
+
 // The names scene files use for the built-in meshes, and a mesh by one of them (empty if unknown).
 const std::vector<std::string>& BuiltinMeshNames();
 bool IsBuiltinMesh(const std::string& name);

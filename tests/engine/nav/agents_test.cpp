@@ -11,11 +11,18 @@ namespace {
 const Vector3 kWallCenter{0, 1.5f, 0}, kWallSize{2, 3, 12};
 } // namespace
 
-TEST_F(Agents, AnAgentRoutesAroundAnObstacle) {
+// Whether or not an agent keeps its way short as it goes, it finds the way round.
+class AgentRoutes : public NavTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Agents, AgentRoutes, ::testing::Values(true, false), [](const auto& info) {
+    return info.param ? "OptimizingItsWay" : "KeepingToItsPlannedWay";
+});
+
+TEST_P(AgentRoutes, AroundAnObstacle) {
     Yard();
     Wall("Wall", kWallCenter, kWallSize);
     Build();
     NavMeshAgent* a = Walker("Walker", {-6, 0, 1});
+    a->optimizePath = GetParam();
     ASSERT_TRUE(a->SetDestination({6, 0, 1}));
     EXPECT_TRUE(a->hasPath());
     EXPECT_GT(a->remainingDistance(), 11.9f);
@@ -227,4 +234,55 @@ TEST_F(Agents, AnAgentThatFollowsTheSurfaceTiltsOnARampAndStandsUpAgainOnTheFlat
     Run(6);
     ASSERT_LT(a->transform().position().y, 0.2f); // back on the flat
     EXPECT_GT(a->transform().up().y, 0.999f);
+}
+
+// Two agents walk at each other, a little off the same line. An agent steers round the other once it is
+// within its avoidance range (twelve radii unless set; never under three, so that it still feels what it
+// touches), and never walks into it.
+TEST_F(Agents, AgentsSteerRoundEachOtherFromTheirAvoidanceRange) {
+    struct Case {
+        float range;              // avoidanceRange of both
+        float turnsFrom, turnsTo; // the gap between them when the first turns aside
+    };
+    const Case cases[] = {{0.0f, 3.5f, 5.0f}, {2.5f, 1.5f, 2.6f}, {0.1f, 0.7f, 1.3f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("range " + std::to_string(c.range));
+        World w(Registry());
+        Navigation n(w);
+        PhysicsWorld ph(w);
+        GameObject* stage = w.CreateGameObject("Stage");
+        GameObject* g = w.CreateGameObject("Ground", &stage->transform());
+        g->transform().SetPosition({0, -0.5f, 0});
+        g->AddComponent<BoxCollider>()->size = {30, 1, 30};
+        stage->AddComponent<NavMeshSurface>()->agentRadius = 0.5f;
+        auto walker = [&](const char* name, Vector3 at, Vector3 to) {
+            GameObject* o = w.CreateGameObject(name);
+            o->transform().SetPosition(at);
+            auto* a = o->AddComponent<NavMeshAgent>();
+            a->speed = 1.6f;
+            a->radius = 0.4f;
+            a->acceleration = 20;
+            a->avoidanceRange = c.range;
+            a->obstacleAvoidanceType = ObstacleAvoidance::LowQuality;
+            w.Step(kDt);
+            EXPECT_TRUE(a->SetDestination(to));
+            return a;
+        };
+        NavMeshAgent* a = walker("A", {-8, 0, 0}, {8, 0, 0});
+        NavMeshAgent* b = walker("B", {8, 0, 0.2f}, {-8, 0, 0.2f});
+        float turnedAt = -1, closest = 1e9f;
+        for (int f = 0; f < 60 * 12; ++f) {
+            w.Step(kDt);
+            const Vector3 pa = a->transform().position(), pb = b->transform().position();
+            const float gap = Vector3::Distance(pa, pb);
+            closest = std::min(closest, gap);
+            if (turnedAt < 0 && pa.x < pb.x && (std::fabs(pa.z) > 0.05f || std::fabs(pb.z - 0.2f) > 0.05f))
+                turnedAt = gap;
+        }
+        EXPECT_GT(turnedAt, c.turnsFrom);
+        EXPECT_LT(turnedAt, c.turnsTo);
+        EXPECT_GT(closest, 0.8f * 0.9f); // two radii of 0.4, with a hair of give
+        EXPECT_LT(Vector3::Distance(a->transform().position(), {8, 0, 0}), 0.3f);
+        EXPECT_LT(Vector3::Distance(b->transform().position(), {-8, 0, 0.2f}), 0.3f);
+    }
 }

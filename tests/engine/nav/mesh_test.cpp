@@ -1,6 +1,9 @@
+#include "engine/nav/nav_build.h"
 #include "nav_fixture.h"
 
+#include <DetourNavMesh.h>
 #include <cmath>
+#include <cstring>
 
 using namespace navtest;
 
@@ -154,4 +157,45 @@ TEST_F(Mesh, AStreetBetweenWallsKeepsTheAgentRadiusOnBothSidesAndRoundTheCorners
             EXPECT_EQ(walkable(c.at.x, c.at.z), c.walkable);
         }
     }
+}
+
+// The mesh is built in tiles on several threads; it is the same mesh, byte for byte and reference for
+// reference, however many threads build it.
+TEST(MeshTiles, TheSameGeometryGivesTheSameMeshOnOneThreadOrMany) {
+    NavGeometry g;
+    ShapeDesc ground;
+    ground.halfExtents = {20, 0.5f, 15};
+    AddShape(g, ground, btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), false);
+    for (int i = 0; i < 6; ++i) {
+        ShapeDesc house;
+        house.halfExtents = {2, 2, 1.5f + 0.3f * static_cast<float>(i)};
+        AddShape(g, house,
+                 btTransform(btQuaternion(btVector3(0, 1, 0), 0.2f * static_cast<float>(i)),
+                             btVector3(-15 + 6.0f * static_cast<float>(i), 2, i % 2 ? 5.0f : -5.0f)),
+                 true);
+    }
+    auto build = [&](int workers) {
+        NavBuildSettings s;
+        s.tileVoxels = 16;
+        s.workers = workers;
+        std::string err;
+        NavMeshPtr mesh = BuildNavMesh(g, s, err);
+        EXPECT_TRUE(mesh) << err;
+        return mesh;
+    };
+    NavMeshPtr one = build(1), many = build(4);
+    ASSERT_TRUE(one && many);
+    int tiles = 0;
+    for (int z = 0; z < 20; ++z)
+        for (int x = 0; x < 20; ++x) {
+            const dtMeshTile* a = one->getTileAt(x, z, 0);
+            const dtMeshTile* b = many->getTileAt(x, z, 0);
+            ASSERT_EQ(a == nullptr, b == nullptr) << x << " " << z;
+            if (!a) continue;
+            ++tiles;
+            EXPECT_EQ(one->getTileRefAt(x, z, 0), many->getTileRefAt(x, z, 0));
+            ASSERT_EQ(a->dataSize, b->dataSize);
+            EXPECT_EQ(std::memcmp(a->data, b->data, static_cast<size_t>(a->dataSize)), 0) << x << " " << z;
+        }
+    EXPECT_GT(tiles, 4);
 }

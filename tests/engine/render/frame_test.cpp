@@ -1,5 +1,6 @@
 // Building a frame on the CPU: what is drawn, in how many batches, in which order.
 #include "engine/core/world.h"
+#include "engine/input/screen.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/frame.h"
@@ -7,6 +8,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +98,49 @@ TEST_F(FrameTest, SeeThroughThingsComeAfterSolidOnesFarthestFirst) {
         EXPECT_LT(z, last) << "batch " << b << " is nearer than the one before";
         last = z;
     }
+}
+
+TEST_F(FrameTest, SmallShapesOnScreenAreDrawnWithCoarserVersionsOfThemselves) {
+    engine::Screen screen;
+    screen.width = 720;
+    screen.height = 1280;
+    world->SetService<engine::Screen>(&screen);
+    cam->transform().SetPosition({0, 0, 0});
+    cam->fieldOfView = 60;
+    engine::MeshLibrary& meshes = render.meshes();
+    const int sphere = meshes.Find("sphere");
+    const std::vector<engine::MeshDetail> coarser = meshes.Coarser(sphere);
+    ASSERT_EQ(coarser.size(), 2u);
+    // Pixels per unit at a depth of one unit: 640 / tan(30 degrees).
+    const float pixels = 640 / std::tan(engine::kPi / 6);
+    const struct {
+        float depth, scale;
+        int mesh;
+    } cases[] = {
+        {5, 1, sphere},                                          // close: every facet counts
+        {pixels * coarser[0].error / 0.45f, 1, coarser[0].mesh}, // within half a pixel of the full one
+        {pixels * coarser[1].error / 0.45f, 1, coarser[1].mesh},
+        {pixels * coarser[1].error / 0.45f, 10, sphere}, // as far, but ten times as big
+        {pixels * coarser[0].error / 0.55f, 1, sphere},  // the first version would stray too far
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        if (engine::GameObject* old = world->Find("Thing")) world->Destroy(old);
+        world->FlushDestroyed();
+        // The depth is that of the sphere's nearest point.
+        Add("sphere", {0, 0, c.depth + 0.5f * c.scale})->transform().SetLocalScale(Vector3::one() * c.scale);
+        engine::FrameList f = Build();
+        ASSERT_EQ(f.batches.size(), 1u);
+        EXPECT_EQ(f.batches[0].mesh, c.mesh);
+    }
+    // A mesh made in code is always drawn as it is.
+    const int made = meshes.Add("bale", engine::MakeSphere());
+    if (engine::GameObject* old = world->Find("Thing")) world->Destroy(old);
+    world->FlushDestroyed();
+    Add("bale", {0, 0, 400});
+    engine::FrameList f = Build();
+    ASSERT_EQ(f.batches.size(), 1u);
+    EXPECT_EQ(f.batches[0].mesh, made);
 }
 
 TEST_F(FrameTest, RendererColourOverridesTheMaterialUntilANewMaterialArrives) {

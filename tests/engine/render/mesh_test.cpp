@@ -137,6 +137,69 @@ TEST(BuiltinMesh, ShapesHaveTheirProfiles) {
     EXPECT_LT(WidthAt(puck, 0.49f).second, 0.45f);
 }
 
+// The distance from p to the triangle abc.
+float DistanceToTriangle(Vector3 p, Vector3 a, Vector3 b, Vector3 c) {
+    const Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+    const Vector3 onPlane = p - n * Vector3::Dot(p - a, n);
+    // Inside when the point is on the inner side of all three edges.
+    const Vector3 corners[3] = {a, b, c};
+    bool inside = true;
+    for (int e = 0; e < 3; ++e) {
+        const Vector3 u = corners[e], v = corners[(e + 1) % 3];
+        if (Vector3::Dot(Vector3::Cross(v - u, onPlane - u), n) < 0) inside = false;
+    }
+    if (inside) return std::fabs(Vector3::Dot(p - a, n));
+    float best = 1e9f;
+    for (int e = 0; e < 3; ++e) {
+        const Vector3 u = corners[e], v = corners[(e + 1) % 3];
+        const float t = std::clamp(Vector3::Dot(p - u, v - u) / (v - u).sqrMagnitude(), 0.0f, 1.0f);
+        best = std::min(best, (p - (u + (v - u) * t)).magnitude());
+    }
+    return best;
+}
+
+// The farthest that the corners and face centres of one mesh lie from the surface of the other.
+float Departure(const MeshData& from, const MeshData& to) {
+    float worst = 0;
+    for (size_t t = 0; t < from.indices.size(); t += 3) {
+        const Vector3 a = from.vertices[from.indices[t]].position,
+                      b = from.vertices[from.indices[t + 1]].position,
+                      c = from.vertices[from.indices[t + 2]].position;
+        for (Vector3 p : {a, b, c, (a + b + c) / 3.0f, (a + b) / 2.0f}) {
+            float nearest = 1e9f;
+            for (size_t u = 0; u < to.indices.size(); u += 3)
+                nearest = std::min(nearest, DistanceToTriangle(p, to.vertices[to.indices[u]].position,
+                                                               to.vertices[to.indices[u + 1]].position,
+                                                               to.vertices[to.indices[u + 2]].position));
+            worst = std::max(worst, nearest);
+        }
+    }
+    return worst;
+}
+
+TEST(BuiltinMesh, CoarserVersionsStayWithinTheirErrorOfTheFullShape) {
+    int shapesWithCoarser = 0;
+    for (const Shape& s : kShapes) {
+        const MeshData full = engine::MakeBuiltinMesh(s.name);
+        int triangles = full.triangleCount();
+        float error = 0;
+        for (const engine::CoarserMesh& c : engine::MakeCoarserBuiltinMeshes(s.name)) {
+            EXPECT_LT(c.mesh.triangleCount(), triangles) << s.name << ": each version has fewer triangles";
+            EXPECT_GT(c.error, error) << s.name << ": and departs further";
+            triangles = c.mesh.triangleCount();
+            error = c.error;
+            const float departs = std::max(Departure(c.mesh, full), Departure(full, c.mesh));
+            EXPECT_LE(departs, c.error + 1e-4f) << s.name << " with " << triangles << " triangles";
+            // The bound is close, not loose: a version is used as soon as it is good enough.
+            EXPECT_GT(departs, c.error * 0.4f) << s.name << " with " << triangles << " triangles";
+            EXPECT_NEAR(c.mesh.bounds.size().x, s.size.x, 2 * c.error) << s.name;
+            EXPECT_NEAR(c.mesh.bounds.size().y, s.size.y, 2 * c.error) << s.name;
+        }
+        shapesWithCoarser += error > 0;
+    }
+    EXPECT_GE(shapesWithCoarser, 6) << "the round shapes have coarser versions";
+}
+
 TEST(MeshLibrary, MakesBuiltinsOnDemandAndRefreshesReplacedMeshes) {
     engine::MeshLibrary lib;
     EXPECT_EQ(lib.Find("nonsense"), -1);
@@ -148,6 +211,24 @@ TEST(MeshLibrary, MakesBuiltinsOnDemandAndRefreshesReplacedMeshes) {
     EXPECT_EQ(lib.Add("truckBed", engine::MakeCube()), custom) << "same id";
     EXPECT_GT(lib.version(custom), v) << "new version, so the GPU copy is refreshed";
     EXPECT_EQ(lib.Get(custom).triangleCount(), 12);
+}
+
+TEST(MeshLibrary, PicksTheCoarsestVersionWithinTheErrorAllowed) {
+    engine::MeshLibrary lib;
+    const int sphere = lib.Find("sphere");
+    const std::vector<engine::MeshDetail> coarser = lib.Coarser(sphere);
+    ASSERT_EQ(coarser.size(), 2u);
+    EXPECT_EQ(lib.Find("sphere"), sphere) << "coarser versions are not found by the shape's name";
+    // Errors scaled by 1/error: exactly at one version's bound, it is the one chosen.
+    EXPECT_EQ(lib.Detail(sphere, 0.5f / coarser[0].error * 0.99f, 0.5f), coarser[0].mesh);
+    EXPECT_EQ(lib.Detail(sphere, 0.5f / coarser[1].error * 0.99f, 0.5f), coarser[1].mesh);
+    EXPECT_EQ(lib.Detail(sphere, 0.5f / coarser[0].error * 1.01f, 0.5f), sphere) << "too big on screen";
+    EXPECT_EQ(lib.Detail(sphere, 0, 0.5f), coarser.back().mesh) << "no size at all: the coarsest";
+    // A mesh made in code has no coarser versions, nor has a built-in that code replaced.
+    const int made = lib.Add("bed", engine::MakeSphere());
+    EXPECT_EQ(lib.Detail(made, 0, 0.5f), made);
+    lib.Add("sphere", engine::MakeCube());
+    EXPECT_EQ(lib.Detail(sphere, 0, 0.5f), sphere);
 }
 
 } // namespace

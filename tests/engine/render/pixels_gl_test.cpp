@@ -146,6 +146,43 @@ TEST_F(PixelTest, CameraDrawsIntoARenderTextureWithAClearBackground) {
     EXPECT_TRUE(Near(At(kW / 2, kH / 2), 0xF3, 0xE9, 0xD8, 3)) << Show(At(kW / 2, kH / 2));
 }
 
+TEST_F(PixelTest, ManyRenderTexturesInOneFrameEachShowTheirOwnViewInDepthOrder) {
+    // Six portraits of one size, each of a near box in front of a far ball of another colour; the ball's
+    // mesh comes later, so it is drawn after the box and shows only if depth is not tested.
+    std::string objects =
+        R"({"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})";
+    const char* colours[] = {"#FF0000", "#00FF00", "#0000FF", "#FFFF00", "#00FFFF", "#FF00FF"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string x = std::to_string(1000 + 100 * i);
+        objects +=
+            R"(, {"name": "Cam)" + std::to_string(i) + R"(", "position": [)" + x +
+            R"(, 0, -3], "components": [{"type": "Camera", "targetTexture": "p)" + std::to_string(i) +
+            R"(", "targetWidth": 32, "targetHeight": 32, "transparentBackground": true, "renderOnDemand": true}]})" +
+            R"(, {"name": "Near", "position": [)" + x +
+            R"(, 0, 0], "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": ")" +
+            colours[i] + R"("}]})" + R"(, {"name": "Far", "position": [)" + x +
+            R"(, 0, 3], "scale": [4, 4, 4], "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": {"asset": "materials/unlit"}, "color": "#808080"}]})";
+    }
+    ASSERT_TRUE(world->LoadSceneFromText("Portraits", "{\"objects\": [" + objects + "]}",
+                                         engine::LoadSceneMode::Single));
+    DrawFrame();
+    EXPECT_LE(renderer->targetsInFlight(), 2u) << "the driver is never handed all six at once";
+    for (int i = 0; i < 6; ++i) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px =
+            renderer->ReadRenderTexture(render.RenderTextureId("p" + std::to_string(i)), w, h);
+        ASSERT_EQ(w, 32);
+        const size_t mid = (16u * 32 + 16) * 4;
+        testgl::Pixel p{px[mid], px[mid + 1], px[mid + 2], px[mid + 3]};
+        const int r = i == 0 || i == 3 || i == 5 ? 255 : 0, g = i == 1 || i == 3 || i == 4 ? 255 : 0,
+                  b = i == 2 || i == 4 || i == 5 ? 255 : 0;
+        EXPECT_TRUE(Near(p, r, g, b)) << "portrait " << i << ": " << Show(p);
+        const size_t edge = (16u * 32 + 9) * 4;
+        EXPECT_TRUE(Near({px[edge], px[edge + 1], px[edge + 2], px[edge + 3]}, 128, 128, 128))
+            << "portrait " << i << " shows the ball round the box";
+    }
+}
+
 TEST_F(PixelTest, InstancedObjectsShareOneDrawCall) {
     std::string objects =
         R"({"name": "Camera", "position": [0, 20, -30], "rotation": [30, 0, 0], "components": [{"type": "Camera"}]})";

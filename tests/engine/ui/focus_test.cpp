@@ -34,18 +34,30 @@ constexpr const char* kScreen = R"(
       {"type": "RectTransform", "anchoredPosition": [300, -400], "sizeDelta": [500, 400]}, {"type": "Image"}]}
   ]})";
 
-class FocusTest : public testui::UiFixture {
+// The UI fixture with the keys and the focus attached, and a screen of `objects`.
+class KeysOnAScreen : public testui::UiFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
+    void Open(const std::string& objects) {
         keys.Attach(*world);
         focus.Attach(*world);
-        ASSERT_TRUE(Load(kScreen));
+        ASSERT_TRUE(Load(objects));
     }
     void TearDown() override {
         focus.Detach();
         keys.Detach();
         UiFixture::TearDown();
+    }
+    std::string Focused() const { return focus.focused() ? focus.focused()->gameObject().name : ""; }
+
+    engine::KeyPadInput keys;
+    engine::UiFocus focus;
+};
+
+class FocusTest : public KeysOnAScreen {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Open(kScreen));
     }
     void Press(Key k) {
         keys.KeyDown(k);
@@ -53,11 +65,7 @@ protected:
         keys.KeyUp(k);
         Step();
     }
-    std::string Focused() const { return focus.focused() ? focus.focused()->gameObject().name : ""; }
     int Clicks(const char* who) { return Get<Counter>(who)->clicks; }
-
-    engine::KeyPadInput keys;
-    engine::UiFocus focus;
 };
 
 TEST_F(FocusTest, TheArrowsWalkToTheNearestButtonThatWay) {
@@ -136,28 +144,17 @@ std::string Column() {
     return R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + s + "]}";
 }
 
-class FocusRepeat : public testui::UiFixture {
+class FocusRepeat : public KeysOnAScreen {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        keys.Attach(*world);
-        focus.Attach(*world);
-        ASSERT_TRUE(Load(Column()));
+        ASSERT_NO_FATAL_FAILURE(Open(Column()));
         focus.SetFocus(Get<engine::Selectable>("Canvas/B0"));
-    }
-    void TearDown() override {
-        focus.Detach();
-        keys.Detach();
-        UiFixture::TearDown();
     }
     void Frames(float seconds, float dt = 1.0f / 60) {
         for (int i = 0, n = static_cast<int>(seconds / dt + 0.5f); i < n; ++i)
             world->Step(dt);
     }
-    std::string Focused() const { return focus.focused() ? focus.focused()->gameObject().name : ""; }
-
-    engine::KeyPadInput keys;
-    engine::UiFocus focus;
 };
 
 TEST_F(FocusRepeat, AHeldDirectionWalksOnAfterADelayThenInSteadySteps) {
@@ -187,8 +184,8 @@ TEST_F(FocusRepeat, AHeldDirectionWalksOnAfterADelayThenInSteadySteps) {
                           {1.0f, 1.0f / 60, "B6"},      {1.0f, 1.0f / 30, "B6"}, {1.0f, 1.0f / 144, "B6"}};
     for (const Holder& h : holders)
         for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message()
-                         << h.what << " held " << c.seconds << " s at " << std::lround(1 / c.dt) << " frames a second");
+            SCOPED_TRACE(::testing::Message() << h.what << " held " << c.seconds << " s at "
+                                              << std::lround(1 / c.dt) << " frames a second");
             focus.SetFocus(Get<engine::Selectable>("Canvas/B0"));
             h.hold(true);
             Frames(c.seconds, c.dt);

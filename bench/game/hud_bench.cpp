@@ -2,18 +2,15 @@
 // them on (1) and with them switched off (0) in the same run, median and 99th percentile of the Play steps.
 #include "bench/game/stage_run.h"
 #include "engine/platform/headless.h"
-#include "game/session.h"
 #include "game/ui/hud_feedback.h"
 #include "game/ui/indicator_layout.h"
 #include "game/ui/score_board.h"
 #include "game/ui/truck_indicator.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
-constexpr double kDt = 1.0 / 60;
 constexpr long long kFrameLimit = 60 * 60 * 20;
 
 // Switches the board, the feedback, the arrow layout and the way-home arrow off in the loaded scenes.
@@ -39,34 +36,20 @@ void BM_StageHud(benchmark::State& state) {
             state.SkipWithError(err.c_str());
             break;
         }
-        engine::RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
-        opts.bot = true;
-        opts.stages = 1;
-        opts.dataDir = dir.string();
-        auto session = std::make_unique<game::GameSession>();
-        if (!session->Configure(opts, nullptr, err)) {
-            state.SkipWithError(err.c_str());
+        auto session = bench::BotSession(dir, err);
+        if (!session || !session->LoadFirstScene()) {
+            state.SkipWithError(session ? session->startupError().c_str() : err.c_str());
             break;
         }
-        session->world().log().SetSink([](engine::LogLevel, std::string_view) {});
-        session->LoadFirstScene();
         bench::StageRun run;
         engine::World& world = session->world();
         const game::GameManager* seen = nullptr;
-        while (!run.done() && run.frames < kFrameLimit) {
+        bench::PlayToResult(world, run, kFrameLimit, [&] {
             if (!hud && game::GameManager::GM() != seen) {
                 seen = game::GameManager::GM();
                 SwitchHudOff(world);
             }
-            const bench::FrameKind kind = bench::KindOfNextFrame();
-            auto t0 = std::chrono::steady_clock::now();
-            world.Step(static_cast<float>(kDt));
-            double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            bench::CountFrame(run, kind, ms, world.deltaTime(), -1);
-        }
+        });
         if (!run.done()) {
             state.SkipWithError("the stage did not reach its result screen");
             break;

@@ -4,14 +4,11 @@
 // save at that stage.
 #include "bench/game/stage_run.h"
 #include "engine/platform/headless.h"
-#include "game/session.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
-constexpr double kDt = 1.0 / 60;
 constexpr long long kFrameLimit = 60 * 60 * 60; // an hour of game time
 
 void BM_StageHeadless(benchmark::State& state) {
@@ -26,29 +23,13 @@ void BM_StageHeadless(benchmark::State& state) {
             state.SkipWithError(err.c_str());
             break;
         }
-        engine::RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
-        opts.bot = true;
-        opts.stages = 1;
-        opts.dataDir = dir.string();
-        auto session = std::make_unique<game::GameSession>();
-        if (!session->Configure(opts, nullptr, err)) {
-            state.SkipWithError(err.c_str());
+        auto session = bench::BotSession(dir, err);
+        if (!session || !session->LoadFirstScene()) {
+            state.SkipWithError(session ? session->startupError().c_str() : err.c_str());
             break;
         }
-        session->world().log().SetSink([](engine::LogLevel, std::string_view) {});
-        session->LoadFirstScene();
         bench::StageRun run;
-        engine::World& world = session->world();
-        while (!run.done() && run.frames < kFrameLimit) {
-            const bench::FrameKind kind = bench::KindOfNextFrame();
-            auto t0 = std::chrono::steady_clock::now();
-            world.Step(static_cast<float>(kDt));
-            double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            bench::CountFrame(run, kind, ms, world.deltaTime(), -1);
-        }
+        bench::PlayToResult(session->world(), run, kFrameLimit);
         if (!run.done()) {
             state.SkipWithError("the stage did not reach its result screen within an hour of game time");
             break;
@@ -62,7 +43,7 @@ void BM_StageHeadless(benchmark::State& state) {
         state.counters["step_ms_p50"] = bench::Percentile(last.playMs, 50);
         state.counters["step_ms_p99"] = bench::Percentile(last.playMs, 99);
         state.counters["step_ms_max"] = bench::Max(last.playMs);
-        state.counters["play_x_realtime"] = last.playGameSeconds(kDt) * 1000 / last.playWallMs();
+        state.counters["play_x_realtime"] = last.playGameSeconds(bench::kFrameDt) * 1000 / last.playWallMs();
         state.counters["stage_x_realtime"] = last.stageGameSeconds * 1000 / last.stageWallMs;
         state.counters["stage_game_s"] = last.stageGameSeconds;
         state.counters["peak_rss_kb"] = static_cast<double>(engine::PeakRssKb());

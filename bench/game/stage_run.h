@@ -1,23 +1,30 @@
 #pragma once
 // What the game benchmarks share: a clean slate between runs in one process, a data folder that starts
 // at a given stage, and the bookkeeping that splits a bot's run into boot, stage and play frames.
+#include "engine/platform/options.h"
 #include "game/ads/google_mobile_ad_test.h"
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/game_object_pool.h"
 #include "game/flow/save_tool.h"
 #include "game/flow/stage.h"
+#include "game/session.h"
 #include "game/ui/window_manager.h"
 #include "game/world/box.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+constexpr double kFrameDt = 1.0 / 60; // seconds of game time per frame of a bot's run
 
 // The statics the game keeps across scene loads outlive a session; a new run in the same process must
 // start without them (after a stage, isStage would send the next boot straight into a stage).
@@ -137,6 +144,44 @@ inline void CountFrame(StageRun& r, const FrameKind& kind, double ms, double dt,
         if (drawCalls >= 0) r.playDrawCalls.push_back(drawCalls);
     }
     if (r.playFrame >= 0 && ResultShown()) r.resultFrame = f;
+}
+
+// A headless session in which the bot plays one stage, over the data folder (see PrepareDataDir) and the
+// content folder (empty: the game's own), its log silenced; the first scene is not loaded yet. Null with
+// err set when the options are refused.
+inline std::unique_ptr<game::GameSession> BotSession(const std::filesystem::path& data, std::string& err,
+                                                     uint64_t seed = engine::RunOptions{}.seed,
+                                                     const std::string& content = {}) {
+    engine::RunOptions opts;
+    opts.headless = true;
+    opts.quiet = true;
+    opts.bot = true;
+    opts.stages = 1;
+    opts.seed = seed;
+    opts.dataDir = data.string();
+    if (!content.empty()) opts.contentDir = content;
+    auto session = std::make_unique<game::GameSession>();
+    if (!session->Configure(opts, nullptr, err)) return nullptr;
+    session->world().log().SetSink([](engine::LogLevel, std::string_view) {});
+    return session;
+}
+
+// Steps the world a frame at a time until the run's result screen shows or frameLimit frames have run,
+// booking every frame in run. beforeFrame (if set) runs before each frame; afterFrame (if set) is told
+// each frame's wall time in milliseconds.
+inline void PlayToResult(engine::World& world, StageRun& run, long long frameLimit,
+                         const std::function<void()>& beforeFrame = {},
+                         const std::function<void(double)>& afterFrame = {}) {
+    while (!run.done() && run.frames < frameLimit) {
+        if (beforeFrame) beforeFrame();
+        const FrameKind kind = KindOfNextFrame();
+        const auto t0 = std::chrono::steady_clock::now();
+        world.Step(static_cast<float>(kFrameDt));
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (afterFrame) afterFrame(ms);
+        CountFrame(run, kind, ms, world.deltaTime(), -1);
+    }
 }
 
 } // namespace bench

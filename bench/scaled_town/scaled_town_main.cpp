@@ -35,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-constexpr double kDt = 1.0 / 60;
 constexpr long long kFrameLimit = 60 * 60 * 60; // an hour of game time
 
 // One run in this process: boot, the main screen, the stage and its result screen. Prints one JSON line.
@@ -47,20 +46,11 @@ int RunChild(int scale, int stage, const std::string& content, uint64_t seed) {
         std::fprintf(stderr, "bench_scaled_town: %s\n", err.c_str());
         return 1;
     }
-    engine::RunOptions opts;
-    opts.headless = true;
-    opts.quiet = true;
-    opts.bot = true;
-    opts.stages = 1;
-    opts.seed = seed;
-    opts.dataDir = data.string();
-    opts.contentDir = content;
-    auto session = std::make_unique<game::GameSession>();
-    if (!session->Configure(opts, nullptr, err)) {
+    auto session = bench::BotSession(data, err, seed, content);
+    if (!session) {
         std::fprintf(stderr, "bench_scaled_town: %s\n", err.c_str());
         return 1;
     }
-    session->world().log().SetSink([](engine::LogLevel, std::string_view) {});
     const auto start = std::chrono::steady_clock::now();
     if (!session->LoadFirstScene()) {
         std::fprintf(stderr, "bench_scaled_town: %s\n", session->startupError().c_str());
@@ -70,16 +60,10 @@ int RunChild(int scale, int stage, const std::string& content, uint64_t seed) {
     bench::StageRun run;
     std::vector<double> frameMs;
     double gameSeconds = 0;
-    while (!run.done() && run.frames < kFrameLimit) {
-        const bench::FrameKind kind = bench::KindOfNextFrame();
-        const auto t0 = std::chrono::steady_clock::now();
-        world.Step(static_cast<float>(kDt));
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    bench::PlayToResult(world, run, kFrameLimit, {}, [&](double ms) {
         frameMs.push_back(ms);
         gameSeconds += world.deltaTime();
-        bench::CountFrame(run, kind, ms, world.deltaTime(), -1);
-    }
+    });
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!run.done()) {
@@ -101,7 +85,7 @@ int RunChild(int scale, int stage, const std::string& content, uint64_t seed) {
                 {"play_p99_ms", bench::Percentile(run.playMs, 99)},
                 {"play_max_ms", bench::Max(run.playMs)},
                 {"load_hitch_ms", hitch},
-                {"play_x_realtime", run.playGameSeconds(kDt) * 1000 / run.playWallMs()},
+                {"play_x_realtime", run.playGameSeconds(bench::kFrameDt) * 1000 / run.playWallMs()},
                 {"stage_x_realtime", run.stageGameSeconds * 1000 / run.stageWallMs},
                 {"run_x_realtime", gameSeconds * 1000 / wallMs},
                 {"peak_rss_kb", engine::PeakRssKb()}};

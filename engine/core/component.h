@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <typeinfo>
 
 namespace engine {
 
@@ -110,6 +111,16 @@ private:
     size_t updateIndex_ = SIZE_MAX, lateIndex_ = SIZE_MAX;
 };
 
+// c as a T, or null. A final type has no subclasses, so its exact type decides: one comparison instead of
+// a cast that walks the bases of c's type (look-ups over a whole town do this for every component).
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
 // Component look-ups, defined here because they need the complete Component type.
 template <class T>
 T* GameObject::AddComponent() {
@@ -119,14 +130,14 @@ T* GameObject::AddComponent() {
 template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->destroying_) return t;
     return nullptr;
 }
 
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get()); t && !c->destroying_) out.push_back(t);
 }
 
 template <class T>

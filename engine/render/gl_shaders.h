@@ -4,6 +4,8 @@
 
 namespace engine::shaders {
 
+// Every mesh is flat shaded (the three corners of a triangle share its normal and its instance's colour),
+// so the light is worked out once per corner and handed to the pixels unchanged.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -12,9 +14,12 @@ layout(location = 3) in vec4 iRow1;
 layout(location = 4) in vec4 iRow2;
 layout(location = 5) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uUnlit;
 out vec3 vWorld;
-out vec4 vColor;
+flat out vec4 vLit;
 void main() {
     vec4 p = vec4(aPosition, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -24,36 +29,30 @@ void main() {
     vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
     vec3 n = cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z;
     if (dot(c0, cross(c1, c2)) < 0.0) n = -n;
-    vNormal = n;
+    n = normalize(n);
+    // Wrapped diffuse light: soft, with no black side.
+    float wrap = clamp(dot(n, -uLightDir) * 0.5 + 0.5, 0.0, 1.0);
+    vec3 light = uAmbient + (vec3(1.0) - uAmbient) * uLightColor * (wrap * wrap);
+    vLit = vec4(mix(iColor.rgb * light, iColor.rgb, uUnlit), iColor.a);
     vWorld = world;
-    vColor = iColor;
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-in vec3 vNormal;
 in vec3 vWorld;
-in vec4 vColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+flat in vec4 vLit;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform float uUnlit;
 // The cut-away circle: centre and radius in pixels, and 1 when this batch opens inside it.
 uniform vec4 uCutaway;
 out vec4 oColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    // Wrapped diffuse light: soft, with no black side.
-    float wrap = clamp(dot(n, -uLightDir) * 0.5 + 0.5, 0.0, 1.0);
-    vec3 light = uAmbient + (vec3(1.0) - uAmbient) * uLightColor * (wrap * wrap);
-    vec3 color = mix(vColor.rgb * light, vColor.rgb, uUnlit);
+    vec3 color = vLit.rgb;
     float span = max(uFog.y - uFog.x, 0.001);
     float fog = clamp((distance(vWorld, uEye) - uFog.x) / span, 0.0, 1.0);
-    float alpha = vColor.a;
+    float alpha = vLit.a;
     if (uCutaway.w > 0.5) {
         // Solid outside the circle, see-through inside, with a darker rim where the cut runs.
         float d = distance(gl_FragCoord.xy, uCutaway.xy) / max(uCutaway.z, 1.0);
@@ -66,8 +65,6 @@ void main() {
 }
 )";
 
-// The sky lies on the far plane: drawn after the solid world with the depth test on, it shades only the
-// pixels that nothing covers.
 inline constexpr const char* kSkyVertex = R"(
 out vec2 vUv;
 void main() {

@@ -6,7 +6,13 @@
 namespace game {
 
 SaveKeeper* SaveKeeper::Find(engine::World& world) {
-    return world.FindObjectOfType<SaveKeeper>(true);
+    // Get makes it at the top of the objects kept across scene loads: only those are looked at.
+    const engine::Scene* kept = world.GetSceneByName("DontDestroyOnLoad");
+    if (!kept || !kept->persistent) return nullptr;
+    for (engine::GameObject* o : kept->roots)
+        if (!o->destroying())
+            if (SaveKeeper* k = o->GetComponent<SaveKeeper>()) return k;
+    return nullptr;
 }
 
 SaveKeeper& SaveKeeper::Get(engine::World& world) {

@@ -36,6 +36,7 @@ void ScoreChip::Reflect(engine::TypeBuilder<ScoreChip>& t) {
 
 void ScoreChip::Follow(TruckScript* t) {
     truck = t;
+    bed_ = t ? t->GetComponentInChildren<LiftLoadTruck>() : nullptr;
     shown_ = from_ = target_ = t ? t->currentScore : 0;
     clock_ = 0;
     popClock_ = -1;
@@ -167,7 +168,7 @@ void ScoreBoard::PlaceLabels(float dt, int goal, bool show) {
         bool visible = false;
         if (truck && cam && show) {
             // Over the load bed, where the delivered boxes pile up.
-            const LiftLoadTruck* bed = truck->GetComponentInChildren<LiftLoadTruck>();
+            const LiftLoadTruck* bed = label->bed();
             const engine::Vector3 base = bed ? bed->transform().position() : truck->transform().position();
             const engine::Vector3 s = cam->WorldToScreenPoint(base + engine::Vector3{0, labelHeight, 0});
             visible = s.z > 0 && !IsOffScreen(s, screen);

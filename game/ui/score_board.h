@@ -14,6 +14,7 @@ namespace game {
 
 class CharacterStats;
 class Indicator_Player;
+class LiftLoadTruck;
 class TruckScript;
 
 // One truck's delivered score: a swatch in the truck's colour, the number and a fill of delivered / goal.
@@ -31,6 +32,8 @@ public:
 
     // Follows this truck from its current score (no count-up for what is already there).
     void Follow(TruckScript* t);
+    // The load bed of the truck followed (null when it has none).
+    LiftLoadTruck* bed() const { return bed_.get(); }
     // One frame: count toward the truck's score, pop, tint.
     void Tick(float dt, int goal);
     int shown() const { return shown_; }
@@ -38,6 +41,7 @@ public:
     static void Reflect(engine::TypeBuilder<ScoreChip>& t);
 
 private:
+    engine::Ref<LiftLoadTruck> bed_;
     int shown_ = 0;
     int from_ = 0;        // where the running count-up started
     int target_ = 0;      // where it goes

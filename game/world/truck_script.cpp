@@ -4,7 +4,10 @@
 #include "engine/render/renderer.h"
 #include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/stage.h"
 #include "game/world/team_colors.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -26,6 +29,19 @@ engine::MeshRenderer* BodyRenderer(engine::GameObject& truck) {
     for (engine::MeshRenderer* r : truck.GetComponentsInChildren<engine::MeshRenderer>(true))
         if (r->gameObject().CompareTag("Skin")) return r;
     return nullptr;
+}
+
+// The trucks a truck is told apart from: its stage's when it is one of them (cheaper than a look through
+// every object of the town), else every truck there is.
+std::vector<TruckScript*> TrucksBeside(const TruckScript& truck) {
+    GameManager* gm = GameManager::GM();
+    const Stage* stage = gm ? gm->curStageInfo.get() : nullptr;
+    std::vector<TruckScript*> out;
+    if (stage)
+        for (const auto& t : stage->trucks)
+            if (t) out.push_back(t.get());
+    if (std::find(out.begin(), out.end(), &truck) != out.end()) return out;
+    return truck.world().FindObjectsOfType<TruckScript>(true);
 }
 } // namespace
 
@@ -58,7 +74,7 @@ engine::Color TruckScript::ChooseOwnerColor(bool painted) const {
     }
     // A rival: a team colour that no truck dressed before wears, drawn at random.
     std::vector<engine::Color> free;
-    const std::vector<TruckScript*> trucks = world().FindObjectsOfType<TruckScript>(true);
+    const std::vector<TruckScript*> trucks = TrucksBeside(*this);
     for (const engine::Color& c : teamColors) {
         bool taken = false;
         for (const TruckScript* t : trucks)

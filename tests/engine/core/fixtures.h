@@ -107,7 +107,7 @@ public:
     float speed = 1;
     static void Reflect(TypeBuilder<Walker>& t) { t.Field("speed", &Walker::speed); }
 };
-class Runner : public Walker {
+class Runner final : public Walker {
 public:
     int stamina = 0;
     static void Reflect(TypeBuilder<Runner>& t) { t.Base<Walker>().Field("stamina", &Runner::stamina); }

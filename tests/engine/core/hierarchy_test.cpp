@@ -70,9 +70,14 @@ TEST_F(Hierarchy, ComponentLookupsFollowHierarchyOrder) {
     EXPECT_EQ(first->GetComponentInParent<Probe>(), pRoot);
     EXPECT_EQ(root->GetComponent<Everything>(), nullptr);
 
-    // A base type finds derived components.
+    // A base type finds derived components; a final type only itself.
     auto* run = first->AddComponent<Runner>();
     EXPECT_EQ(first->GetComponent<Walker>(), run);
+    EXPECT_EQ(first->GetComponent<Runner>(), run);
+    auto* walk = second->AddComponent<Walker>();
+    EXPECT_EQ(second->GetComponent<Walker>(), walk);
+    EXPECT_EQ(second->GetComponent<Runner>(), nullptr);
+    EXPECT_EQ(root->GetComponentsInChildren<Runner>(), std::vector<Runner*>{run});
 }
 
 TEST_F(Hierarchy, WorldLookupsSeeActiveObjectsByNameTagAndType) {

@@ -2,50 +2,22 @@
 // ending's dance, and the bot taps its way on from it as soon as it is there.
 #include "game/bot/player_bot.h"
 #include "game/characters/character_stats.h"
-#include "game/flow/game_fixture.h"
-#include "game/flow/save_system.h"
-#include "game/session.h"
+#include "game/flow/session_fixture.h"
+#include "game/ui/window_manager.h"
 #include "game/world/truck_script.h"
-
-#include <filesystem>
 
 using namespace gametest;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-
-class BotEnding : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetGameStatics();
-        dir_ =
-            std::filesystem::temp_directory_path() / ("haultown-bot-ending-test-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        ResetGameStatics();
-    }
-    std::filesystem::path dir_;
-};
+using BotEnding = SessionTest;
 
 TEST_F(BotEnding, TapsTheResultScreenThatOpensAfterTheDance) {
-    game::GameSession session;
-    engine::RunOptions opts;
-    opts.headless = true;
-    opts.quiet = true;
+    RunOptions opts = Headless();
     opts.bot = true;
     opts.seed = 3;
-    opts.dataDir = dir_.string();
-    std::string err;
-    ASSERT_TRUE(session.Configure(opts, nullptr, err)) << err;
-    SaveData save;
-    save.openStage = 2;
-    save.tutorialDone = true;
-    ASSERT_TRUE(SaveSystem::Save(session.world(), save));
-    ASSERT_TRUE(session.LoadFirstScene());
-    engine::World& world = session.world();
+    ASSERT_NO_FATAL_FAILURE(StartSession(opts, SaveData{.openStage = 2, .tutorialDone = true}));
+    engine::World& world = this->world();
     auto state = [] { return GameManager::GM() ? GameManager::GM()->State() : GameState::Idle; };
     for (int f = 0; f < 60 * 60 && state() != GameState::Play; ++f)
         world.Step(kDt);
@@ -57,7 +29,7 @@ TEST_F(BotEnding, TapsTheResultScreenThatOpensAfterTheDance) {
     ASSERT_TRUE(me && me->truck && gm->curStageInfo);
     me->truck->currentScore = gm->curStageInfo->goalScore;
     ASSERT_TRUE(gm->IsEnd(*me));
-    game::PlayerBot* bot = session.bot();
+    game::PlayerBot* bot = session().bot();
     ASSERT_TRUE(bot);
     auto resultShown = [] {
         WindowManager* wm = WindowManager::Instance();

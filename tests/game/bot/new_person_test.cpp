@@ -2,56 +2,33 @@
 // money spot or a shelf only once the camera has shown it, and only a reaction time after that.
 #include "game/bot/bot_profile.h"
 #include "game/bot/player_bot.h"
-#include "game/flow/game_fixture.h"
-#include "game/session.h"
+#include "game/flow/session_fixture.h"
 
-#include <filesystem>
 #include <map>
 
 using namespace gametest;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-
-class NewPerson : public ::testing::Test {
+class NewPerson : public SessionTest {
 protected:
-    void SetUp() override {
-        ResetGameStatics();
-        dir_ =
-            std::filesystem::temp_directory_path() / ("haultown-new-person-test-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        ResetGameStatics();
-    }
     // A headless session with the bot of that profile, booted up to the first frame of play.
-    void StartPlay(game::GameSession& session, const std::string& profile) {
-        engine::RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
+    void StartPlay(const std::string& profile) {
+        RunOptions opts = Headless();
         opts.bot = true;
         opts.botProfile = profile;
         opts.seed = 5;
-        opts.dataDir = dir_.string();
-        std::string err;
-        ASSERT_TRUE(session.Configure(opts, nullptr, err)) << err;
-        ASSERT_TRUE(session.LoadFirstScene());
-        for (int f = 0; f < 60 * 60; ++f) {
-            session.world().Step(kDt);
-            if (GameManager::GM() && GameManager::GM()->State() == GameState::Play) return;
-        }
-        FAIL() << "the bot never got into play";
+        ASSERT_NO_FATAL_FAILURE(StartSession(opts));
+        ASSERT_TRUE(
+            StepUntil([] { return GameManager::GM() && GameManager::GM()->State() == GameState::Play; }, 60))
+            << "the bot never got into play";
     }
-    std::filesystem::path dir_;
 };
 
 TEST_F(NewPerson, KnowsASpotOnlyAReactionTimeAfterTheCameraShowedIt) {
-    game::GameSession session;
-    ASSERT_NO_FATAL_FAILURE(StartPlay(session, "new-person"));
-    engine::World& world = session.world();
-    game::PlayerBot* bot = session.bot();
+    ASSERT_NO_FATAL_FAILURE(StartPlay("new-person"));
+    engine::World& world = this->world();
+    game::PlayerBot* bot = session().bot();
     ASSERT_TRUE(bot);
     const double reaction = bot->profile().reactionSeconds;
     ASSERT_GT(reaction, 0.1);
@@ -87,13 +64,11 @@ TEST_F(NewPerson, KnowsASpotOnlyAReactionTimeAfterTheCameraShowedIt) {
 
 TEST_F(NewPerson, TheStrongBotNeedsNoEyes) {
     // The default profile plays from what the game knows and keeps no sight of its own.
-    game::GameSession session;
-    ASSERT_NO_FATAL_FAILURE(StartPlay(session, ""));
-    ASSERT_TRUE(session.bot());
-    EXPECT_EQ(session.bot()->profile().name, "strong");
-    for (int f = 0; f < 60 * 5; ++f)
-        session.world().Step(kDt);
-    EXPECT_TRUE(session.bot()->sight().spots().empty());
+    ASSERT_NO_FATAL_FAILURE(StartPlay(""));
+    ASSERT_TRUE(session().bot());
+    EXPECT_EQ(session().bot()->profile().name, "strong");
+    Run(5);
+    EXPECT_TRUE(session().bot()->sight().spots().empty());
 }
 
 TEST(BotProfiles, AreFoundByName) {

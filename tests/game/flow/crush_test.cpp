@@ -20,10 +20,7 @@ TEST_F(Crush, TheLighterIsThrownAwayFromTheHeavierAndThePlayerHearsWhoWon) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SaveData save;
-        save.tutorialDone = true;
-        ASSERT_NO_FATAL_FAILURE(Boot(save));
-        ASSERT_NO_FATAL_FAILURE(PlayNextStage());
+        ASSERT_NO_FATAL_FAILURE(PlayFirstStage());
         AudioSource* voice = sound()->playerPlayer.get();
         ASSERT_NE(voice, nullptr);
         const float won = sound()->crushWin->length(), lost = sound()->crushLose->length();

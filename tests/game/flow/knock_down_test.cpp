@@ -49,10 +49,7 @@ protected:
 TEST_F(KnockDown, SixOrMoreKnocksThemFlyingAndFiveOnlyBumps) {
     for (int weight : {5, 6}) {
         SCOPED_TRACE(testing::Message() << "stack of " << weight);
-        SaveData save;
-        save.tutorialDone = true;
-        ASSERT_NO_FATAL_FAILURE(Boot(save));
-        ASSERT_NO_FATAL_FAILURE(PlayNextStage());
+        ASSERT_NO_FATAL_FAILURE(PlayFirstStage());
         ASSERT_TRUE(StepUntil([&] { return Walking().size() >= 1; }, 20)) << "nobody walks the streets";
         RoamingAiBehaviour* p = Walking()[0];
         auto* spawner = p->GetComponentInParent<SpawnRoamingAI>();
@@ -82,10 +79,7 @@ TEST_F(KnockDown, SixOrMoreKnocksThemFlyingAndFiveOnlyBumps) {
 }
 
 TEST_F(KnockDown, ASecondKnockWhileTheSoundPlaysDoesNotStartItAgain) {
-    SaveData save;
-    save.tutorialDone = true;
-    ASSERT_NO_FATAL_FAILURE(Boot(save));
-    ASSERT_NO_FATAL_FAILURE(PlayNextStage());
+    ASSERT_NO_FATAL_FAILURE(PlayFirstStage());
     ASSERT_TRUE(StepUntil([&] { return Walking().size() >= 2; }, 30)) << "fewer than two pedestrians";
     std::vector<RoamingAiBehaviour*> row{Walking()[0], Walking()[1]};
     Load(6);
@@ -118,10 +112,7 @@ TEST_F(KnockDown, ARivalWhateverItCarriesOnlyBumpsThem) {
                           {"the player carrying twelve", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SaveData save;
-        save.tutorialDone = true;
-        ASSERT_NO_FATAL_FAILURE(Boot(save));
-        ASSERT_NO_FATAL_FAILURE(PlayNextStage());
+        ASSERT_NO_FATAL_FAILURE(PlayFirstStage());
         ASSERT_TRUE(StepUntil([&] { return Walking().size() >= 1; }, 20)) << "nobody walks the streets";
         RoamingAiBehaviour* p = Walking()[0];
         CharacterStats* carrier = player();

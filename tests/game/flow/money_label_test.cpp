@@ -18,10 +18,7 @@ protected:
 };
 
 TEST_F(MoneyLabel, ShowsThePlayersMoneyAfterEveryPickUpAndPurchase) {
-    SaveData save;
-    save.tutorialDone = true;
-    ASSERT_NO_FATAL_FAILURE(Boot(save));
-    ASSERT_NO_FATAL_FAILURE(PlayNextStage());
+    ASSERT_NO_FATAL_FAILURE(PlayFirstStage());
     // Two bills, one after the other.
     int picked = 0;
     for (auto& spot : stage()->moneys) {

@@ -39,6 +39,11 @@ protected:
             StepUntil([] { return gm() && !GameManager::isStage && gm()->State() == GameState::Start; }, 10))
             << "the main screen never came";
     }
+    // Boots over a save with the tutorial already seen and plays stage 1 up to its play.
+    void PlayFirstStage() {
+        ASSERT_NO_FATAL_FAILURE(Boot(SaveData{.tutorialDone = true}));
+        ASSERT_NO_FATAL_FAILURE(PlayNextStage());
+    }
     // Starts the next stage as the main screen's swipe does and waits through its intro for play;
     // `tutorialShown` tells whether the tutorial stood in the way (it is closed as its button does).
     void PlayNextStage(bool* tutorialShown = nullptr) {

@@ -15,10 +15,7 @@ protected:
 };
 
 TEST_F(WalkAnimation, SpeedAndStackFollowWalkingAndCarrying) {
-    SaveData save;
-    save.tutorialDone = true;
-    ASSERT_NO_FATAL_FAILURE(Boot(save));
-    ASSERT_NO_FATAL_FAILURE(PlayNextStage());
+    ASSERT_NO_FATAL_FAILURE(PlayFirstStage());
     CharacterStats* me = player();
     AiBehaviour* r = rival(0);
     for (Component* c : {static_cast<Component*>(me), static_cast<Component*>(r)})

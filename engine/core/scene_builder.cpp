@@ -38,7 +38,14 @@ public:
 
     const TypeRegistry& registry() const override { return world_.registry_; }
 
-    void Report(const std::string& what) override { world_.log_.Error(Cat(reportAt_, what)); }
+    void Report(const std::string& what) override {
+        if (!reading_) {
+            world_.log_.Error(what);
+            return;
+        }
+        const Pending& p = *reading_;
+        world_.log_.Error(Cat(file_, ": object \"", p.path, "\": ", p.info->name, ".", what));
+    }
 
     GameObject* ResolveObject(const Json& v, std::string& err) override {
         if (v.is_null()) return nullptr;
@@ -220,7 +227,7 @@ public:
                 }
                 const FieldEntry* f = p.info->FindField(key);
                 if (!f) return Fail(err, p, key, "unknown field");
-                reportAt_ = Cat(file_, ": object \"", p.path, "\": ", p.info->name, ".");
+                reading_ = &p;
                 if (!f->field->Read(f->toOwner(p.info->self(p.component)), it.value(), *this, e))
                     return Fail(err, p, key, e);
             }
@@ -252,7 +259,9 @@ private:
     std::vector<GameObject*> roots_;
     std::unordered_map<std::string, GameObject*> paths_;
     std::vector<Pending> pending_;
-    std::string reportAt_; // the file, object and type of the field being read
+    // The component whose field is being read, named in what Report logs (the text is only built for a
+    // report: a big town reads tens of thousands of fields).
+    const Pending* reading_ = nullptr;
 };
 
 namespace {

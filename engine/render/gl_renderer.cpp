@@ -301,8 +301,10 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     } else {
         gl_.Clear(GL_DEPTH_BUFFER_BIT);
     }
-    // The sky goes between the solid world and the see-through things, which blend over it.
-    bool skyDue = clear && cam.drawSky;
+    // The sky goes between the solid world and the see-through things, which blend over it. At and below
+    // the horizon it is the horizon's colour, which the screen was cleared to: a view that looks down far
+    // enough has no sky to draw.
+    bool skyDue = clear && cam.drawSky && cam.pitchDeg + 0.5f * cam.fieldOfView > 0;
     if (frame.batches.empty()) {
         if (skyDue) DrawSky(cam);
         if (cam.renderTexture >= 0) HoldTargetsInFlight();

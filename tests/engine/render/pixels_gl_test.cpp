@@ -78,6 +78,27 @@ TEST_F(PixelTest, SkyRunsFromTheHorizonColourUpToTheTopColour) {
     EXPECT_LT(top.g, low.g) << Show(top);
 }
 
+TEST_F(PixelTest, AViewThatLooksDownBelowTheHorizonDrawsNoSkyAndLooksTheSame) {
+    ASSERT_TRUE(world->LoadSceneFromText("Pixels", kScene, engine::LoadSceneMode::Single));
+    engine::Transform& cam = world->Find("Camera")->transform();
+    // Half the view's height is 30 degrees: pitched down by more, all of it lies below the horizon.
+    const struct {
+        float pitchDown;
+        bool sky;
+    } cases[] = {{0, true}, {29, true}, {31, false}, {80, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pitchDown);
+        cam.SetEulerAngles({c.pitchDown, 0, 0});
+        cam.SetPosition({500, 50, 0}); // far off to the side of the scene's things
+        DrawFrame();
+        EXPECT_EQ(render.lastStats().drawCalls, c.sky ? 1 : 0) << "nothing else is in sight";
+        testgl::Pixel top = At(kW / 2, kH - 1);
+        if (!c.sky) {
+            EXPECT_TRUE(Near(top, 0xE0, 0xD0, 0xB0, 0)) << "the horizon's colour: " << Show(top);
+        }
+    }
+}
+
 TEST_F(PixelTest, SeeThroughThingsBlendOverTheSkyAndSolidOnesHideIt) {
     const char* scene = R"({"objects": [
       {"name": "Camera", "position": [0, 1, -10],
@@ -196,8 +217,9 @@ TEST_F(PixelTest, InstancedObjectsShareOneDrawCall) {
     DrawFrame();
     engine::FrameStats s = render.lastStats();
     EXPECT_EQ(s.instances, 100);
-    EXPECT_EQ(s.drawCalls, 2) << "the sky and one instanced draw for all the boxes, whatever their colours";
-    EXPECT_EQ(s.triangles, 1 + 100 * 12);
+    EXPECT_EQ(s.drawCalls, 1) << "one instanced draw for all the boxes, whatever their colours (and no sky: "
+                                 "the view looks down from the horizon)";
+    EXPECT_EQ(s.triangles, 100 * 12);
 }
 
 } // namespace

@@ -2,53 +2,37 @@
 // ad service, the frame loop counts the waits): after a few seconds, then twice as long each time, up to
 // a cap, so an outage of the platform costs rewards only for about as long as it lasts.
 #include "game/ads/google_mobile_ad_test.h"
-#include "game/flow/game_manager.h"
-#include "game/flow/game_statics.h"
-#include "game/session.h"
-
-#include <filesystem>
-#include <gtest/gtest.h>
+#include "game/flow/session_fixture.h"
 
 namespace {
 
 // A coarse frame time keeps three minutes of the main screen quick; the waits are whole tenths.
-constexpr float kDt = 0.1f;
+constexpr float kFrame = 0.1f; // seconds
 constexpr float kLatency = 0.2f;
 
-class AdRetry : public ::testing::Test {
+class AdRetry : public gametest::SessionTest {
 protected:
     void SetUp() override {
-        game::ResetGameStatics();
-        dir_ = std::filesystem::temp_directory_path() / "haultown-ad-retry-test";
-        std::filesystem::remove_all(dir_);
-        engine::RunOptions opts;
-        opts.headless = true;
-        opts.quiet = true;
-        opts.dt = kDt;
-        opts.dataDir = dir_.string();
+        engine::RunOptions opts = Headless();
+        opts.dt = kFrame;
         opts.ads = "fill=fail-to-load,latency=0.2";
-        std::string err;
-        ASSERT_TRUE(session_.Configure(opts, nullptr, err)) << err;
-        ASSERT_TRUE(session_.LoadFirstScene());
+        ASSERT_NO_FATAL_FAILURE(StartSession(opts));
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     // Steps frames for seconds of game time; returns the times (from the first frame) at which loads
     // of advertisements started, one entry per load.
     std::vector<double> Play(double seconds) {
         std::vector<double> starts;
-        const int frames = static_cast<int>(seconds / kDt + 0.5);
+        const int frames = static_cast<int>(seconds / kFrame + 0.5);
         for (int f = 0; f < frames; ++f) {
-            const int before = session_.ads().loadsStarted();
-            session_.world().Step(kDt);
-            clock_ += kDt;
-            for (int n = session_.ads().loadsStarted() - before; n > 0; --n)
+            const int before = session().ads().loadsStarted();
+            session().world().Step(kFrame);
+            clock_ += kFrame;
+            for (int n = session().ads().loadsStarted() - before; n > 0; --n)
                 starts.push_back(clock_);
         }
         return starts;
     }
 
-    std::filesystem::path dir_;
-    game::GameSession session_;
     double clock_ = 0;
 };
 
@@ -62,7 +46,7 @@ TEST_F(AdRetry, AFailedLoadIsAskedAgainAfterGrowingWaitsUpToACap) {
         EXPECT_NEAR(starts[i], starts[i + 1], 1e-6) << "load " << i;
     for (size_t k = 0; k < waits.size(); ++k) {
         SCOPED_TRACE(::testing::Message() << "retry " << k + 1);
-        EXPECT_NEAR(starts[2 * (k + 1)] - starts[2 * k], kLatency + waits[k], kDt + 1e-6);
+        EXPECT_NEAR(starts[2 * (k + 1)] - starts[2 * k], kLatency + waits[k], kFrame + 1e-6);
     }
 }
 
@@ -70,7 +54,7 @@ TEST_F(AdRetry, AnOutageCostsRewardsOnlyUntilTheNextTryAfterItEnds) {
     Play(10); // two failures in a row: the next try is at about 12.6 s
     auto* gm = game::GameManager::GM();
     ASSERT_NE(gm, nullptr) << "the main screen is up";
-    session_.ads().SetFill(engine::AdFill::Always);
+    session().ads().SetFill(engine::AdFill::Always);
     Play(2);
     auto ad = game::GoogleMobileADTest::RewardedAd();
     EXPECT_FALSE(ad && ad->IsLoaded()) << "loaded before its retry was due";
@@ -80,11 +64,12 @@ TEST_F(AdRetry, AnOutageCostsRewardsOnlyUntilTheNextTryAfterItEnds) {
     ASSERT_TRUE(game::GoogleMobileADTest::Interstitial()->IsLoaded());
 
     // A loaded advertisement starts the count again: a later outage waits the first few seconds again.
-    const int before = session_.ads().loadsStarted();
-    session_.ads().SetFill(engine::AdFill::FailToLoad);
+    const int before = session().ads().loadsStarted();
+    session().ads().SetFill(engine::AdFill::FailToLoad);
     game::GoogleMobileADTest::OnClickInterstitial(); // shown, closed, and the next one fails to load
     Play(game::GoogleMobileADTest::kFirstRetrySeconds + 8);
-    EXPECT_GE(session_.ads().loadsStarted() - before, 2) << "the fresh request after the close, then a retry";
+    EXPECT_GE(session().ads().loadsStarted() - before, 2)
+        << "the fresh request after the close, then a retry";
 }
 
 } // namespace

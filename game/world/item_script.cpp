@@ -22,7 +22,7 @@ void ItemScript::Awake() {
 }
 
 void ItemScript::Update() {
-    SpinDrawnParts(transform(), rotToSec * world().deltaTime(), parentParticle.get());
+    SpinDrawnParts(transform(), rotToSec * world().deltaTime(), spin_, parentParticle.get());
     // The sparkles rise straight whatever the item stands on: set back only when the pose above moved.
     if (parentParticle) {
         engine::Transform& t = parentParticle->transform();

@@ -2,6 +2,7 @@
 // An item on a shop's shelf (or loose in the street): bought by walking through it with enough money.
 #include "engine/core/field_traits.h"
 #include "game/world/item_info.h"
+#include "game/world/money.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ private:
     float rotToSec = 90;
     engine::Ref<engine::GameObject> parentParticle;
     uint64_t particleStamp = ~0ull; // the particle's pose stamp when its rotation was last set
+    SpinTurn spin_;
 };
 
 } // namespace game

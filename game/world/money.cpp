@@ -15,9 +15,10 @@ CharacterStats* PickupCharacter(engine::Collider& other) {
     return o.GetComponent<CharacterStats>();
 }
 
-void SpinDrawnParts(engine::Transform& pickup, float degrees, const engine::GameObject* keepStill) {
+void SpinDrawnParts(engine::Transform& pickup, float degrees, SpinTurn& spin,
+                    const engine::GameObject* keepStill) {
     if (degrees == 0) return;
-    const engine::Quaternion turn = engine::Quaternion::Euler({0, degrees, 0});
+    const engine::Quaternion turn = spin.For(degrees);
     for (engine::Transform* part : pickup.children()) {
         if (&part->gameObject() == keepStill) continue;
         part->SetLocalPositionAndRotation(turn * part->localPosition(), turn * part->localRotation());
@@ -25,7 +26,7 @@ void SpinDrawnParts(engine::Transform& pickup, float degrees, const engine::Game
 }
 
 void Money::Update() {
-    SpinDrawnParts(transform(), rotToSec * world().deltaTime());
+    SpinDrawnParts(transform(), rotToSec * world().deltaTime(), spin_);
 }
 
 void Money::OnTriggerEnter(engine::Collider& other) {

@@ -120,6 +120,40 @@ TEST(SlotState, FollowsOpenedBoughtAndInUse) {
             << c.opened << c.bought << c.inUse << " → " << SlotStateName(c.state);
 }
 
+// What a storage says is never drawn under its buttons: every text outside a button keeps clear of
+// every button on the screen (the hint under the last row of trucks once ran into FREE SKIN and BUY).
+TEST_F(Skins, NoTextOfAStorageRunsUnderItsButtons) {
+    Boot(SaveData{.openStage = 1});
+    for (bool cars : {false, true}) {
+        StorageButtonGroup* s = OpenStorage(cars);
+        Frames(1);
+        auto screenRect = [](const GameObject& o) {
+            Vector3 c[4];
+            o.GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+            return std::pair{Vector2{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y)},
+                             Vector2{std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)}};
+        };
+        const auto buttons = s->gameObject().GetComponentsInChildren<engine::Button>();
+        int texts = 0;
+        for (engine::Text* t : s->gameObject().GetComponentsInChildren<engine::Text>()) {
+            if (t->GetComponentInParent<engine::Button>() || t->text.empty()) continue;
+            ++texts;
+            auto [tMin, tMax] = screenRect(t->gameObject());
+            for (engine::Button* b : buttons) {
+                auto [bMin, bMax] = screenRect(b->gameObject());
+                const float w = std::min(tMax.x, bMax.x) - std::max(tMin.x, bMin.x);
+                const float h = std::min(tMax.y, bMax.y) - std::max(tMin.y, bMin.y);
+                EXPECT_FALSE(w > 0.5f && h > 0.5f)
+                    << (cars ? "trucks" : "skins") << ": \"" << t->text << "\" (" << t->gameObject().name
+                    << ") runs " << h << " px under the button " << b->gameObject().name;
+            }
+        }
+        EXPECT_GT(texts, 1) << "the storage's own texts were not found";
+        Tap(ButtonOf(s, "Back"));
+        Frames(2);
+    }
+}
+
 // Each state has its own sprite and marks on screen; a bought bit for a hidden slot shows hidden and
 // is dropped from the save by the next purchase.
 TEST_F(Skins, TheStorageShowsEachSlotInItsStateAndDropsABoughtBitOfAHiddenSlot) {

@@ -13,31 +13,33 @@ void AudioClip::Reflect(TypeBuilder<AudioClip>& t) {
         .Field("volume", &AudioClip::volume);
 }
 
-const std::vector<float>& AudioClip::samples(Log* log) const {
-    if (made_) return samples_;
-    made_ = true;
+std::vector<float> AudioClip::samples(Log* log) const {
+    std::vector<float> out;
     std::string err;
     bool ok = false;
     if (!preset.empty()) {
-        ok = SynthesizePreset(preset, samples_);
+        ok = SynthesizePreset(preset, out);
         if (!ok) err = "no sound preset \"" + preset + "\"";
     } else if (!notes.empty()) {
-        ok = SynthesizeNotes(notes, wave, tempo, 1.0f, samples_, err);
+        ok = SynthesizeNotes(notes, wave, tempo, 1.0f, out, err);
     } else {
         err = "neither a preset nor notes";
     }
     if (!ok) {
-        samples_.assign(kSynthRate / 20, 0.0f); // a twentieth of a second of silence
-        if (log) log->Error(Cat("sound \"", assetName, "\": ", err, "; it plays silence"));
+        out.assign(kSynthRate / 20, 0.0f); // a twentieth of a second of silence
+        if (log && !reported_) log->Error(Cat("sound \"", assetName, "\": ", err, "; it plays silence"));
+        reported_ = reported_ || log;
     } else if (volume != 1.0f) {
-        for (float& s : samples_)
+        for (float& s : out)
             s *= Clamp(volume, 0.0f, 4.0f);
     }
-    return samples_;
+    frames_ = static_cast<long>(out.size());
+    return out;
 }
 
-float AudioClip::length() const {
-    return static_cast<float>(samples().size()) / kSynthRate;
+float AudioClip::length(Log* log) const {
+    if (frames_ < 0) samples(log);
+    return static_cast<float>(frames_) / kSynthRate;
 }
 
 } // namespace engine

@@ -20,17 +20,18 @@ public:
     float tempo = 110; // beats per minute of the notes
     float volume = 0.8f;
 
-    // Mono samples at kSynthRate per second; a clip that cannot be made is silent and short, and says
+    // Mono samples at kSynthRate per second, made afresh on each call: the sound output keeps the clip in
+    // its own format and the clip keeps nothing. A clip that cannot be made is silent and short, and says
     // why once in the log given (if any).
-    const std::vector<float>& samples(Log* log = nullptr) const;
-    // Seconds.
-    float length() const;
+    std::vector<float> samples(Log* log = nullptr) const;
+    // Seconds (the samples are made once to learn it).
+    float length(Log* log = nullptr) const;
 
     static void Reflect(TypeBuilder<AudioClip>& t);
 
 private:
-    mutable bool made_ = false;
-    mutable std::vector<float> samples_;
+    mutable bool reported_ = false; // why it cannot be made is said once
+    mutable long frames_ = -1;      // the length in samples, once known
 };
 
 } // namespace engine

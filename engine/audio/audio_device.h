@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -24,14 +25,17 @@ struct Voice {
 class AudioDevice {
 public:
     static constexpr int kChannels = 32;
+    static constexpr int kOutputRate = 44100; // samples per second per speaker
+    static constexpr int kOutputSpeakers = 2;
 
     explicit AudioDevice(Log& log);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // Opens the sound output; false (with one warning) when there is none.
-    bool Open();
+    // Opens the sound output (16-bit, at the rate and speakers given, or what the driver offers near
+    // them); false (with one warning) when there is none.
+    bool Open(int rate = kOutputRate, int speakers = kOutputSpeakers);
     void Close();
     bool open() const { return open_; }
 
@@ -48,6 +52,8 @@ public:
     void PauseAll();
     void ResumeAll();
     bool paused() const { return paused_; }
+    // The clip as the output plays it, in the output's format (made on first use); empty without output.
+    std::span<const uint8_t> Pcm(const AudioClip& clip);
 
 private:
     Mix_Chunk* ChunkFor(const AudioClip& clip);
@@ -62,6 +68,7 @@ private:
     struct Cached {
         Ref<const AudioClip> clip;
         Mix_Chunk* chunk = nullptr;
+        std::vector<uint8_t> pcm; // what the chunk plays (the chunk does not own it)
     };
     std::unordered_map<const AudioClip*, Cached> chunks_;
     uint32_t serials_[kChannels] = {};

@@ -24,14 +24,18 @@ public:
     // its own format and the clip keeps nothing. A clip that cannot be made is silent and short, and says
     // why once in the log given (if any).
     std::vector<float> samples(Log* log = nullptr) const;
-    // Seconds (the samples are made once to learn it).
+    // Seconds, worked out without making the samples.
     float length(Log* log = nullptr) const;
+    // Clips with the same key sound the same.
+    std::string soundKey() const;
 
     static void Reflect(TypeBuilder<AudioClip>& t);
 
 private:
+    // Makes the samples (into out, when given) or only counts them; false with err set when it cannot.
+    bool Make(std::vector<float>* out, size_t& frames, std::string& err) const;
+    void Report(Log* log, const std::string& err) const;
     mutable bool reported_ = false; // why it cannot be made is said once
-    mutable long frames_ = -1;      // the length in samples, once known
 };
 
 } // namespace engine

@@ -124,7 +124,7 @@ bool AudioDevice::Open(int rate, int speakers) {
 void AudioDevice::Close() {
     if (open_) {
         Mix_HaltChannel(-1);
-        for (auto& [clip, c] : chunks_)
+        for (auto& [key, c] : chunks_)
             if (c.chunk) Mix_FreeChunk(c.chunk);
         chunks_.clear();
         Mix_CloseAudio();
@@ -149,11 +149,9 @@ void AudioDevice::Detach() {
 }
 
 Mix_Chunk* AudioDevice::ChunkFor(const AudioClip& clip) {
-    auto it = chunks_.find(&clip);
-    if (it != chunks_.end() && it->second.clip.get() == &clip) return it->second.chunk;
-    if (it != chunks_.end() && it->second.chunk)
-        Mix_FreeChunk(it->second.chunk); // an old clip at this address
-    Cached c{&clip, nullptr, {}};
+    const std::string key = clip.soundKey();
+    if (auto it = chunks_.find(key); it != chunks_.end()) return it->second.chunk;
+    Cached c;
     std::string err;
     if (ToOutput(clip.samples(&log_), c.pcm, err))
         c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
@@ -162,14 +160,12 @@ Mix_Chunk* AudioDevice::ChunkFor(const AudioClip& clip) {
                        "\" cannot be played: ", err.empty() ? std::string(Mix_GetError()) : err));
         c.pcm = {};
     }
-    Mix_Chunk* chunk = c.chunk;
-    chunks_[&clip] = std::move(c);
-    return chunk;
+    return chunks_.emplace(key, std::move(c)).first->second.chunk;
 }
 
 std::span<const uint8_t> AudioDevice::Pcm(const AudioClip& clip) {
     if (!open_ || !ChunkFor(clip)) return {};
-    return chunks_[&clip].pcm;
+    return chunks_[clip.soundKey()].pcm;
 }
 
 Voice AudioDevice::Play(const AudioClip& clip, float volume, bool loop) {

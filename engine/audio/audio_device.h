@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -66,11 +67,11 @@ private:
     bool warnedFull_ = false;
     World* world_ = nullptr;
     struct Cached {
-        Ref<const AudioClip> clip;
         Mix_Chunk* chunk = nullptr;
         std::vector<uint8_t> pcm; // what the chunk plays (the chunk does not own it)
     };
-    std::unordered_map<const AudioClip*, Cached> chunks_;
+    // One per sound (AudioClip::soundKey): every scene's copy of a clip plays the same bytes.
+    std::unordered_map<std::string, Cached> chunks_;
     uint32_t serials_[kChannels] = {};
     uint32_t nextSerial_ = 1;
 };

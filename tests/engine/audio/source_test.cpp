@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -269,6 +270,27 @@ TEST_F(DeviceTest, ClipsPlayAsSdlMixerMakesThemOfAWavFile) {
         }
     }
     EXPECT_NEAR(notes.length(), 3.5f * 60 / 110, 1e-3f) << "its length is known without keeping the samples";
+}
+
+// Every copy of a sound (each scene load makes its own clips) plays from one buffer in the output.
+TEST_F(DeviceTest, CopiesOfASoundShareWhatTheOutputPlays) {
+    auto copyOf = [](const engine::AudioClip& c) {
+        auto out = std::make_unique<engine::AudioClip>();
+        out->notes = c.notes;
+        out->tempo = c.tempo;
+        out->assetName = "another name";
+        return out;
+    };
+    const std::span<const uint8_t> first = device->Pcm(longClip);
+    ASSERT_FALSE(first.empty());
+    auto copy = copyOf(longClip);
+    EXPECT_EQ(device->Pcm(*copy).data(), first.data());
+    copy.reset();
+    copy = copyOf(longClip);
+    EXPECT_EQ(device->Pcm(*copy).data(), first.data()) << "a copy made after another went";
+    copy->volume = 0.4f;
+    EXPECT_NE(device->Pcm(*copy).data(), first.data()) << "another volume is another sound";
+    EXPECT_NE(device->Pcm(shortClip).data(), first.data());
 }
 
 TEST(NoDevice, OpeningFailsWithOneWarningAndSourcesKeepTheirTiming) {

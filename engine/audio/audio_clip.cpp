@@ -3,6 +3,9 @@
 #include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace engine {
 
 void AudioClip::Reflect(TypeBuilder<AudioClip>& t) {
@@ -13,31 +16,55 @@ void AudioClip::Reflect(TypeBuilder<AudioClip>& t) {
         .Field("volume", &AudioClip::volume);
 }
 
-const std::vector<float>& AudioClip::samples(Log* log) const {
-    if (made_) return samples_;
-    made_ = true;
-    std::string err;
+bool AudioClip::Make(std::vector<float>* out, size_t& frames, std::string& err) const {
     bool ok = false;
     if (!preset.empty()) {
-        ok = SynthesizePreset(preset, samples_);
+        ok = out ? SynthesizePreset(preset, *out) : PresetFrames(preset, frames);
         if (!ok) err = "no sound preset \"" + preset + "\"";
     } else if (!notes.empty()) {
-        ok = SynthesizeNotes(notes, wave, tempo, 1.0f, samples_, err);
+        ok = out ? SynthesizeNotes(notes, wave, tempo, 1.0f, *out, err)
+                 : NotesFrames(notes, tempo, frames, err);
     } else {
         err = "neither a preset nor notes";
     }
-    if (!ok) {
-        samples_.assign(kSynthRate / 20, 0.0f); // a twentieth of a second of silence
-        if (log) log->Error(Cat("sound \"", assetName, "\": ", err, "; it plays silence"));
-    } else if (volume != 1.0f) {
-        for (float& s : samples_)
-            s *= Clamp(volume, 0.0f, 4.0f);
-    }
-    return samples_;
+    if (ok && out) frames = out->size();
+    return ok;
 }
 
-float AudioClip::length() const {
-    return static_cast<float>(samples().size()) / kSynthRate;
+void AudioClip::Report(Log* log, const std::string& err) const {
+    if (!log || reported_) return;
+    log->Error(Cat("sound \"", assetName, "\": ", err, "; it plays silence"));
+    reported_ = true;
+}
+
+std::vector<float> AudioClip::samples(Log* log) const {
+    std::vector<float> out;
+    size_t frames = 0;
+    std::string err;
+    if (!Make(&out, frames, err)) {
+        out.assign(kSynthRate / 20, 0.0f); // a twentieth of a second of silence
+        Report(log, err);
+    } else if (volume != 1.0f) {
+        for (float& s : out)
+            s *= Clamp(volume, 0.0f, 4.0f);
+    }
+    return out;
+}
+
+float AudioClip::length(Log* log) const {
+    size_t frames = 0;
+    std::string err;
+    if (!Make(nullptr, frames, err)) {
+        frames = kSynthRate / 20;
+        Report(log, err);
+    }
+    return static_cast<float>(frames) / kSynthRate;
+}
+
+std::string AudioClip::soundKey() const {
+    // What the samples are made of, the numbers bit for bit; the name is not part of it.
+    return Cat(preset, '\n', notes, '\n', static_cast<int>(wave), '\n', std::bit_cast<uint32_t>(tempo), '\n',
+               std::bit_cast<uint32_t>(volume));
 }
 
 } // namespace engine

@@ -20,17 +20,22 @@ public:
     float tempo = 110; // beats per minute of the notes
     float volume = 0.8f;
 
-    // Mono samples at kSynthRate per second; a clip that cannot be made is silent and short, and says
+    // Mono samples at kSynthRate per second, made afresh on each call: the sound output keeps the clip in
+    // its own format and the clip keeps nothing. A clip that cannot be made is silent and short, and says
     // why once in the log given (if any).
-    const std::vector<float>& samples(Log* log = nullptr) const;
-    // Seconds.
-    float length() const;
+    std::vector<float> samples(Log* log = nullptr) const;
+    // Seconds, worked out without making the samples.
+    float length(Log* log = nullptr) const;
+    // Clips with the same key sound the same.
+    std::string soundKey() const;
 
     static void Reflect(TypeBuilder<AudioClip>& t);
 
 private:
-    mutable bool made_ = false;
-    mutable std::vector<float> samples_;
+    // Makes the samples (into out, when given) or only counts them; false with err set when it cannot.
+    bool Make(std::vector<float>* out, size_t& frames, std::string& err) const;
+    void Report(Log* log, const std::string& err) const;
+    mutable bool reported_ = false; // why it cannot be made is said once
 };
 
 } // namespace engine

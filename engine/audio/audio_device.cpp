@@ -6,45 +6,86 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace engine {
 
 namespace {
-// A 16-bit mono WAV file in memory; SDL_mixer converts it to the device's format.
-std::vector<uint8_t> Wav(const std::vector<float>& samples) {
-    auto put32 = [](std::vector<uint8_t>& b, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto put16 = [](std::vector<uint8_t>& b, uint16_t v) {
-        b.push_back(static_cast<uint8_t>(v));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::vector<uint8_t> b;
-    b.reserve(44 + dataBytes);
-    for (char c : {'R', 'I', 'F', 'F'})
-        b.push_back(static_cast<uint8_t>(c));
-    put32(b, 36 + dataBytes);
-    for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '})
-        b.push_back(static_cast<uint8_t>(c));
-    put32(b, 16);
-    put16(b, 1); // PCM
-    put16(b, 1); // mono
-    put32(b, kSynthRate);
-    put32(b, kSynthRate * 2);
-    put16(b, 2);
-    put16(b, 16);
-    for (char c : {'d', 'a', 't', 'a'})
-        b.push_back(static_cast<uint8_t>(c));
-    put32(b, dataBytes);
-    for (float s : samples) {
-        float c = std::isfinite(s) ? Clamp(s, -1.0f, 1.0f) : 0.0f;
-        put16(b, static_cast<uint16_t>(static_cast<int16_t>(std::lround(c * 32767.0f))));
+// Samples of a clip converted to the output's format at a time, when the rate stays (bytes per step:
+// 4096 × 2 × SDL's growth factor, at most 8 for 16-bit mono to 32-bit stereo).
+constexpr size_t kBlockFrames = 4096;
+
+int16_t Quantise(float s) {
+    const float c = std::isfinite(s) ? Clamp(s, -1.0f, 1.0f) : 0.0f;
+    return static_cast<int16_t>(std::lround(c * 32767.0f));
+}
+
+void Put16(const std::vector<float>& samples, size_t first, size_t count, uint8_t* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const int16_t v = Quantise(samples[first + i]);
+        std::memcpy(out + i * 2, &v, 2);
     }
-    return b;
+}
+
+// A clip's mono samples in the output's format, exactly as many bytes as it plays: made 16-bit, then
+// converted by SDL, as a 16-bit WAV file of them would be when loaded. Without a change of rate every
+// sample converts on its own, so that goes a block at a time straight into the result; a change of rate
+// converts the whole clip at once and gives back what the conversion needed beyond the result.
+bool ToOutput(const std::vector<float>& samples, std::vector<uint8_t>& out, std::string& err) {
+    int rate = 0, speakers = 0;
+    Uint16 format = 0;
+    SDL_AudioCVT cvt;
+    if (!Mix_QuerySpec(&rate, &format, &speakers) ||
+        SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kSynthRate, format, static_cast<Uint8>(speakers), rate) <
+            0) {
+        err = SDL_GetError();
+        return false;
+    }
+    const size_t frames = samples.size();
+    if (frames == 0 || frames > static_cast<size_t>(INT32_MAX / 2 / std::max(1, cvt.len_mult))) {
+        err = "no samples, or too many";
+        return false;
+    }
+    if (!cvt.needed) {
+        out.resize(frames * 2);
+        Put16(samples, 0, frames, out.data());
+        return true;
+    }
+    if (rate == kSynthRate) {
+        const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format) / 8 * speakers);
+        out.resize(frames * frameBytes);
+        std::vector<uint8_t> block(kBlockFrames * 2 * static_cast<size_t>(cvt.len_mult));
+        size_t written = 0;
+        for (size_t first = 0; first < frames; first += kBlockFrames) {
+            const size_t n = std::min(kBlockFrames, frames - first);
+            Put16(samples, first, n, block.data());
+            cvt.buf = block.data();
+            cvt.len = static_cast<int>(n * 2);
+            if (SDL_ConvertAudio(&cvt) != 0 || written + static_cast<size_t>(cvt.len_cvt) > out.size()) {
+                err = SDL_GetError();
+                return false;
+            }
+            std::memcpy(out.data() + written, block.data(), static_cast<size_t>(cvt.len_cvt));
+            written += static_cast<size_t>(cvt.len_cvt);
+        }
+        out.resize(written);
+        return true;
+    }
+    out.assign(frames * 2 * static_cast<size_t>(cvt.len_mult), 0);
+    Put16(samples, 0, frames, out.data());
+    cvt.buf = out.data();
+    cvt.len = static_cast<int>(frames * 2);
+    if (SDL_ConvertAudio(&cvt) != 0) {
+        err = SDL_GetError();
+        return false;
+    }
+    out.resize(static_cast<size_t>(cvt.len_cvt));
+    out.shrink_to_fit();
+    return true;
 }
 } // namespace
 
@@ -55,7 +96,7 @@ AudioDevice::~AudioDevice() {
     Close();
 }
 
-bool AudioDevice::Open() {
+bool AudioDevice::Open(int rate, int speakers) {
     if (open_) return true;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -64,7 +105,7 @@ bool AudioDevice::Open() {
         }
         subsystem_ = true;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (Mix_OpenAudio(rate, AUDIO_S16SYS, speakers, 1024) != 0) {
         log_.Warning(Cat("audio: no sound output (", Mix_GetError(), "); the game plays silently"));
         if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         subsystem_ = false;
@@ -83,7 +124,7 @@ bool AudioDevice::Open() {
 void AudioDevice::Close() {
     if (open_) {
         Mix_HaltChannel(-1);
-        for (auto& [clip, c] : chunks_)
+        for (auto& [key, c] : chunks_)
             if (c.chunk) Mix_FreeChunk(c.chunk);
         chunks_.clear();
         Mix_CloseAudio();
@@ -108,15 +149,23 @@ void AudioDevice::Detach() {
 }
 
 Mix_Chunk* AudioDevice::ChunkFor(const AudioClip& clip) {
-    auto it = chunks_.find(&clip);
-    if (it != chunks_.end() && it->second.clip.get() == &clip) return it->second.chunk;
-    if (it != chunks_.end() && it->second.chunk)
-        Mix_FreeChunk(it->second.chunk); // an old clip at this address
-    std::vector<uint8_t> wav = Wav(clip.samples(&log_));
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-    if (!chunk) log_.Error(Cat("audio: sound \"", clip.assetName, "\" cannot be played: ", Mix_GetError()));
-    chunks_[&clip] = {&clip, chunk};
-    return chunk;
+    const std::string key = clip.soundKey();
+    if (auto it = chunks_.find(key); it != chunks_.end()) return it->second.chunk;
+    Cached c;
+    std::string err;
+    if (ToOutput(clip.samples(&log_), c.pcm, err))
+        c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    if (!c.chunk) {
+        log_.Error(Cat("audio: sound \"", clip.assetName,
+                       "\" cannot be played: ", err.empty() ? std::string(Mix_GetError()) : err));
+        c.pcm = {};
+    }
+    return chunks_.emplace(key, std::move(c)).first->second.chunk;
+}
+
+std::span<const uint8_t> AudioDevice::Pcm(const AudioClip& clip) {
+    if (!open_ || !ChunkFor(clip)) return {};
+    return chunks_[clip.soundKey()].pcm;
 }
 
 Voice AudioDevice::Play(const AudioClip& clip, float volume, bool loop) {

@@ -4,6 +4,8 @@
 #include "engine/core/object.h"
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -24,14 +26,17 @@ struct Voice {
 class AudioDevice {
 public:
     static constexpr int kChannels = 32;
+    static constexpr int kOutputRate = 44100; // samples per second per speaker
+    static constexpr int kOutputSpeakers = 2;
 
     explicit AudioDevice(Log& log);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // Opens the sound output; false (with one warning) when there is none.
-    bool Open();
+    // Opens the sound output (16-bit, at the rate and speakers given, or what the driver offers near
+    // them); false (with one warning) when there is none.
+    bool Open(int rate = kOutputRate, int speakers = kOutputSpeakers);
     void Close();
     bool open() const { return open_; }
 
@@ -48,6 +53,8 @@ public:
     void PauseAll();
     void ResumeAll();
     bool paused() const { return paused_; }
+    // The clip as the output plays it, in the output's format (made on first use); empty without output.
+    std::span<const uint8_t> Pcm(const AudioClip& clip);
 
 private:
     Mix_Chunk* ChunkFor(const AudioClip& clip);
@@ -60,10 +67,11 @@ private:
     bool warnedFull_ = false;
     World* world_ = nullptr;
     struct Cached {
-        Ref<const AudioClip> clip;
         Mix_Chunk* chunk = nullptr;
+        std::vector<uint8_t> pcm; // what the chunk plays (the chunk does not own it)
     };
-    std::unordered_map<const AudioClip*, Cached> chunks_;
+    // One per sound (AudioClip::soundKey): every scene's copy of a clip plays the same bytes.
+    std::unordered_map<std::string, Cached> chunks_;
     uint32_t serials_[kChannels] = {};
     uint32_t nextSerial_ = 1;
 };

@@ -29,11 +29,12 @@ AudioSource::Sound AudioSource::Start(const AudioClip& c, bool looping, float sc
     s.clip = &c;
     s.start = world().time();
     AudioDevice* d = device();
-    // Without a device a looping sound never ends, so it needs neither its length nor its samples.
-    s.length = !d && looping ? 0.0f : static_cast<float>(c.samples(&world().log()).size()) / kSynthRate;
+    if (d) s.voice = d->Play(c, EffectiveVolume(scale), looping);
+    // Without a device a looping sound never ends, so it needs neither its length nor its samples (the
+    // device has made the samples already, and the clip knows its length from then).
+    s.length = !d && looping ? 0.0f : c.length(&world().log());
     s.loop = looping;
     s.scale = scale;
-    if (d) s.voice = d->Play(c, EffectiveVolume(scale), looping);
     return s;
 }
 

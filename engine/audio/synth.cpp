@@ -8,8 +8,11 @@
 
 namespace engine {
 
-SynthBuffer::SynthBuffer(float seconds, bool wrap)
-    : samples_(static_cast<size_t>(std::max(0.0f, seconds) * kSynthRate), 0.0f), wrap_(wrap) {}
+size_t SynthFrames(float seconds) {
+    return static_cast<size_t>(std::max(0.0f, seconds) * kSynthRate);
+}
+
+SynthBuffer::SynthBuffer(float seconds, bool wrap) : samples_(SynthFrames(seconds), 0.0f), wrap_(wrap) {}
 
 float SynthBuffer::NextNoise() {
     noise_ ^= noise_ << 13;
@@ -169,11 +172,15 @@ Tone Make(float start, float dur, float f, float fEnd, float vol, Waveform w, fl
     return t;
 }
 
+constexpr float kMusicBeat = 60.0f / 110.0f; // seconds
+constexpr float kMusicBar = 4 * kMusicBeat;
+constexpr int kMusicBars = 8;
+
 std::vector<float> Music() {
     // Eight bars at 110 beats per minute over C, A minor, F and G; the tails wrap round so it loops.
-    const float beat = 60.0f / 110.0f;
-    const float bar = 4 * beat;
-    SynthBuffer b(8 * bar, true);
+    const float beat = kMusicBeat;
+    const float bar = kMusicBar;
+    SynthBuffer b(kMusicBars * bar, true);
     const char* chords[4][3] = {
         {"C4", "E4", "G4"}, {"A3", "C4", "E4"}, {"F3", "A3", "C4"}, {"G3", "B3", "D4"}};
     const char* bass[4] = {"C3", "A2", "F2", "G2"};
@@ -209,21 +216,40 @@ std::vector<float> Music() {
 }
 } // namespace
 
-bool SynthesizeNotes(std::string_view notes, Waveform wave, float bpm, float volume, std::vector<float>& out,
-                     std::string& err) {
-    std::vector<Note> list;
+namespace {
+// The tune's notes and its length in seconds; false with err set on a malformed tune.
+bool TuneLength(std::string_view notes, float bpm, std::vector<Note>& list, float& seconds,
+                std::string& err) {
     if (!ParseNotes(notes, list, err)) return false;
     if (!(bpm > 0) || bpm > 1000) {
         err = "the tempo must be between 0 and 1000 beats per minute";
         return false;
     }
-    float beat = 60.0f / bpm, total = 0;
+    float total = 0;
     for (const Note& n : list)
-        total += n.beats * beat;
-    SynthBuffer b(std::min(total, 120.0f), false);
-    Melody(b, list, 0, beat, Make(0, 0, 0, 0, Clamp01(volume), wave, 2));
+        total += n.beats * (60.0f / bpm);
+    seconds = std::min(total, 120.0f);
+    return true;
+}
+} // namespace
+
+bool SynthesizeNotes(std::string_view notes, Waveform wave, float bpm, float volume, std::vector<float>& out,
+                     std::string& err) {
+    std::vector<Note> list;
+    float seconds = 0;
+    if (!TuneLength(notes, bpm, list, seconds, err)) return false;
+    SynthBuffer b(seconds, false);
+    Melody(b, list, 0, 60.0f / bpm, Make(0, 0, 0, 0, Clamp01(volume), wave, 2));
     b.Limit();
     out = b.Take();
+    return true;
+}
+
+bool NotesFrames(std::string_view notes, float bpm, size_t& frames, std::string& err) {
+    std::vector<Note> list;
+    float seconds = 0;
+    if (!TuneLength(notes, bpm, list, seconds, err)) return false;
+    frames = SynthFrames(seconds);
     return true;
 }
 
@@ -238,13 +264,9 @@ bool PresetLoops(std::string_view name) {
     return name == "Music";
 }
 
-bool SynthesizePreset(std::string_view name, std::vector<float>& out) {
-    if (name == "Music") {
-        out = Music();
-        return true;
-    }
-    float length = 0;
-    std::vector<Tone> tones;
+namespace {
+// A preset other than the music: its length in seconds and its tones.
+bool PresetTones(std::string_view name, float& length, std::vector<Tone>& tones) {
     if (name == "Coin") { // a bright two-note bling
         length = 0.35f;
         tones = {Make(0, 0.07f, 987.8f, 0, 0.35f, Waveform::Square, 10),
@@ -294,11 +316,31 @@ bool SynthesizePreset(std::string_view name, std::vector<float>& out) {
     } else {
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool SynthesizePreset(std::string_view name, std::vector<float>& out) {
+    if (name == "Music") {
+        out = Music();
+        return true;
+    }
+    float length = 0;
+    std::vector<Tone> tones;
+    if (!PresetTones(name, length, tones)) return false;
     SynthBuffer b(length, false);
     for (const Tone& t : tones)
         b.Add(t);
     b.Limit();
     out = b.Take();
+    return true;
+}
+
+bool PresetFrames(std::string_view name, size_t& frames) {
+    float length = kMusicBars * kMusicBar;
+    std::vector<Tone> tones;
+    if (name != "Music" && !PresetTones(name, length, tones)) return false;
+    frames = SynthFrames(length);
     return true;
 }
 

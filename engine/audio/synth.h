@@ -65,6 +65,11 @@ bool SynthesizeNotes(std::string_view notes, Waveform wave, float bpm, float vol
 // "CrushWin", "CrushLose", "Reward", "Music" (a looping tune in a major key at 110 beats per minute).
 bool SynthesizePreset(std::string_view name, std::vector<float>& out);
 const std::vector<std::string>& SynthPresetNames();
+// How many samples a preset or a tune is, without making it (false as the synthesizing would be).
+bool PresetFrames(std::string_view name, size_t& frames);
+bool NotesFrames(std::string_view notes, float bpm, size_t& frames, std::string& err);
+// Samples in a sound of this many seconds.
+size_t SynthFrames(float seconds);
 // Whether a preset loops without a seam.
 bool PresetLoops(std::string_view name);
 

@@ -19,6 +19,10 @@ constexpr float kTurnSpeedMin = 0.05f; // slower than this, an agent does not tu
 constexpr float kAvoidanceRangeRadii = 12.0f;
 constexpr float kAvoidanceRangeMinRadii = 3.0f;
 constexpr float kShortcutRangeRadii = 30.0f; // how far ahead a shortcut is looked for, in radii
+// An agent that does not steer keeps the walls within this distance (world units) of where it stands,
+// looked for again once it has gone this share of its range (the crowd's own refresh is at a quarter).
+constexpr float kOwnWallsRange = 0.01f;
+constexpr float kOwnWallsRefresh = 0.125f;
 // The least half size (world units: across, then up and down) of the box searched for the mesh round an
 // agent's feet.
 constexpr float kAgentSearchMin[2] = {1.0f, 2.0f};
@@ -113,6 +117,7 @@ void Navigation::Impl::Place(AgentRecord& r) {
             AgentRecord& a = *placed[i];
             dtCrowdAgentParams ap = Params(a);
             a.idx = crowd->addAgent(state[i].data(), &ap);
+            a.fewWalls = false;
             if (a.idx < 0) continue;
             dtVcopy(crowd->getEditableAgent(a.idx)->vel, state[i].data() + 3);
             if (a.hasTarget && !a.holding)
@@ -129,6 +134,7 @@ void Navigation::Impl::Place(AgentRecord& r) {
     r.hasTarget = false;
     r.holding = false;
     r.withinStop = false;
+    r.fewWalls = false;
     r.upPoly = 0;
     r.wrote = p + Vector3::up() * r.agent->baseOffset;
     t.SetPosition(r.wrote);
@@ -271,6 +277,29 @@ void Navigation::Impl::WriteBack(AgentRecord& r, float dt) {
     r.stamp = t.poseStamp();
 }
 
+// An agent steers round others only while it has some within its range (as found in the last step):
+// alone, its way's corners already keep it clear of the walls, and it walks straight at them instead of
+// weighing a ring of velocities against every wall nearby. The walls round it are only looked at for
+// that weighing, so while it does not steer it keeps just those of the polygon it stands on, refreshed
+// before the crowd would look further round it; once it steers again the crowd gathers them afresh.
+void Navigation::Impl::SteerOrWalk(AgentRecord& r) {
+    dtCrowdAgent* ag = crowd->getEditableAgent(r.idx);
+    const bool steers = r.avoidance != ObstacleAvoidance::None && ag->nneis > 0;
+    if (steers) {
+        ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        if (r.fewWalls) ag->boundary.reset();
+        r.fewWalls = false;
+        return;
+    }
+    ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    // The crowd looks round again once the agent is a quarter of its range from where it last looked.
+    const float refresh = ag->params.collisionQueryRange * kOwnWallsRefresh;
+    if (!r.fewWalls || dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) > refresh * refresh) {
+        ag->boundary.update(ag->corridor.getFirstPoly(), ag->npos, kOwnWallsRange, query.get(), &filter);
+        r.fewWalls = true;
+    }
+}
+
 void Navigation::Impl::Step(float dt) {
     EnsureMesh();
     if (!crowd) return;
@@ -287,6 +316,7 @@ void Navigation::Impl::Step(float dt) {
             crowd->updateAgentParameters(r.idx, &p);
         }
         ApplyHold(r);
+        SteerOrWalk(r);
         // Moved by the game since the last write? The pose stamp tells cheaply when it was not.
         const Transform& t = a.transform();
         if (t.poseStamp() != r.stamp) {

@@ -37,8 +37,6 @@ constexpr float kMaxEdgeLength = 12.0f;
 // agent radius (more would let walkers brush the walls).
 constexpr float kMaxContourError = 1.3f;
 constexpr float kMaxContourErrorOfRadius = 0.2f;
-// Regions smaller than this (square units) join a neighbour.
-constexpr float kMergeRegionArea = 25.0f;
 // How much of a voxel a voxel kept may come nearer an obstacle than the radius (rounding).
 constexpr float kCutTolerance = 0.02f;
 // Threads that build tiles at once, the caller's included.
@@ -121,8 +119,10 @@ void BuildTile(const TileInput& in, int tx, int tz, rcContext& ctx, TileOutput& 
         rcMarkConvexPolyArea(&ctx, outline.data(), static_cast<int>(outline.size() / 3),
                              f.ymin - s.agentHeight, f.ymax + cfg.ch, RC_NULL_AREA, *chf);
     }
-    if (!rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    // The walkable ground is split into regions that each lie flat in one layer, swept row by row. In a
+    // town of streets this gives fewer and larger polygons than growing regions from the middle of the
+    // open ground (so a walker's way crosses fewer of them), and needs no distance field.
+    if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) {
         out.error = "the walkable regions cannot be built";
         return;
     }
@@ -219,7 +219,6 @@ NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::st
     cfg.maxSimplificationError =
         std::min(kMaxContourError, kMaxContourErrorOfRadius * s.agentRadius / cfg.cs);
     cfg.minRegionArea = static_cast<int>(s.minRegionArea / (cfg.cs * cfg.cs));
-    cfg.mergeRegionArea = static_cast<int>(kMergeRegionArea / (cfg.cs * cfg.cs));
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;

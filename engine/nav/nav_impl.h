@@ -28,6 +28,7 @@ struct AgentRecord {
     Vector3 upNormal;
     bool holding = false;    // asked to stand still (stopped, or within its stopping distance)
     bool withinStop = false; // within its stopping distance of the destination
+    bool fewWalls = false;   // the crowd's wall list holds only those of its own polygon (not steering)
     // Settings as given to the crowd.
     float speed = 0, acceleration = 0, radius = 0, height = 0, avoidanceRange = 0;
     ObstacleAvoidance avoidance = ObstacleAvoidance::None;
@@ -74,6 +75,7 @@ struct Navigation::Impl {
     bool Jump(AgentRecord& r, Vector3 feet);
     void Request(AgentRecord& r);
     void ApplyHold(AgentRecord& r);
+    void SteerOrWalk(AgentRecord& r);
     float Remaining(const AgentRecord& r) const;
     void MoveTo(AgentRecord& r, Vector3 feet);
     Vector3 SurfaceUp(AgentRecord& r, dtPolyRef ref) const;

@@ -34,7 +34,8 @@ public:
     bool updateUpAxis = false;  // also tilts the object's up axis to the surface's normal
     ObstacleAvoidance obstacleAvoidanceType = ObstacleAvoidance::HighQuality;
     // How far it looks for other agents and walls to steer around, in world units (at least three radii);
-    // 0 for twelve radii. Slow walkers need less than runners.
+    // 0 for twelve radii. Slow walkers need less than runners. It steers only while another agent is
+    // this near; alone, it walks straight along its way.
     float avoidanceRange = 0.0f;
     // Keeps its way short as it goes: every frame it looks past its next corner and cuts across where the
     // way is clear, and now and then it searches the stretch ahead for a shorter way round. Without, it

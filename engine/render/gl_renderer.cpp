@@ -4,6 +4,7 @@
 #include "engine/render/gl_shaders.h"
 #include "engine/render/render_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -414,12 +415,25 @@ unsigned GlRenderer::AtlasPage(RenderWorld& rw, int page) {
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    if (a.version != rw.atlas().version(page)) {
+    const ImageAtlas& atlas = rw.atlas();
+    if (a.version != atlas.version(page)) {
         gl_.BindTexture(GL_TEXTURE_2D, a.tex);
         gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ImageAtlas::kPageSize, ImageAtlas::kPageSize, 0, GL_RGBA,
-                       GL_UNSIGNED_BYTE, rw.atlas().pixels(page));
-        a.version = rw.atlas().version(page);
+        // The page's storage is made once and left unfilled: only the rows that hold pixels are ever
+        // sampled, and those are sent as they change, a block of rows at a time.
+        if (a.version == 0)
+            gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ImageAtlas::kPageSize, ImageAtlas::kPageSize, 0,
+                           GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const AtlasRows changed = atlas.ChangedSince(page, a.version);
+        for (int y = changed.first; y < changed.end;) {
+            int block = 0;
+            const uint8_t* rows = atlas.Row(page, y, block);
+            const int n = std::min(block, changed.end - y);
+            gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, y, ImageAtlas::kPageSize, n, GL_RGBA, GL_UNSIGNED_BYTE,
+                              rows);
+            y += n;
+        }
+        a.version = atlas.version(page);
     }
     return a.tex;
 }

@@ -7,11 +7,17 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <span>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -207,6 +213,84 @@ TEST_F(DeviceTest, ManyOverlappingShotsDoNotBreakIt) {
     EXPECT_EQ(world->log().count(engine::LogLevel::Warning), 1) << "one line when the channels run out";
     source->Stop();
     EXPECT_FALSE(source->isPlaying());
+}
+
+// A 16-bit mono WAV file of the samples, as the sounds once went to SDL_mixer.
+std::vector<uint8_t> Wav(const std::vector<float>& samples) {
+    std::vector<uint8_t> b;
+    auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    put(36 + dataBytes, 4);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2); // PCM
+    put(1, 2); // mono
+    put(engine::kSynthRate, 4);
+    put(engine::kSynthRate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    put(dataBytes, 4);
+    for (float s : samples)
+        put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))),
+            2);
+    return b;
+}
+
+// What the output plays for a clip is, byte for byte, what SDL_mixer makes of a WAV file of its samples,
+// whatever the output's rate and speakers.
+TEST_F(DeviceTest, ClipsPlayAsSdlMixerMakesThemOfAWavFile) {
+    engine::AudioClip notes, broken, coin;
+    notes.notes = "C5:0.5 E5:0.5 G5:1 R:0.5 C6:1";
+    notes.wave = engine::Waveform::Square;
+    broken.preset = "NoSuchPreset";
+    coin.preset = "Coin";
+    struct Output {
+        int rate, speakers;
+    };
+    for (Output o : {Output{44100, 2}, Output{44100, 1}, Output{48000, 2}, Output{22050, 2}}) {
+        device->Close();
+        ASSERT_TRUE(device->Open(o.rate, o.speakers));
+        for (const engine::AudioClip* clip : {&notes, &broken, &coin}) {
+            SCOPED_TRACE(std::to_string(o.rate) + " Hz, " + std::to_string(o.speakers) + " speakers, " +
+                         (clip->preset.empty() ? clip->notes : clip->preset));
+            std::vector<uint8_t> wav = Wav(clip->samples());
+            Mix_Chunk* reference =
+                Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+            ASSERT_NE(reference, nullptr) << Mix_GetError();
+            std::span<const uint8_t> pcm = device->Pcm(*clip);
+            EXPECT_EQ(pcm.size(), reference->alen);
+            EXPECT_TRUE(
+                std::equal(pcm.begin(), pcm.end(), reference->abuf, reference->abuf + reference->alen));
+            Mix_FreeChunk(reference);
+        }
+    }
+    EXPECT_NEAR(notes.length(), 3.5f * 60 / 110, 1e-3f) << "its length is known without keeping the samples";
+}
+
+// Every copy of a sound (each scene load makes its own clips) plays from one buffer in the output.
+TEST_F(DeviceTest, CopiesOfASoundShareWhatTheOutputPlays) {
+    auto copyOf = [](const engine::AudioClip& c) {
+        auto out = std::make_unique<engine::AudioClip>();
+        out->notes = c.notes;
+        out->tempo = c.tempo;
+        out->assetName = "another name";
+        return out;
+    };
+    const std::span<const uint8_t> first = device->Pcm(longClip);
+    ASSERT_FALSE(first.empty());
+    auto copy = copyOf(longClip);
+    EXPECT_EQ(device->Pcm(*copy).data(), first.data());
+    copy.reset();
+    copy = copyOf(longClip);
+    EXPECT_EQ(device->Pcm(*copy).data(), first.data()) << "a copy made after another went";
+    copy->volume = 0.4f;
+    EXPECT_NE(device->Pcm(*copy).data(), first.data()) << "another volume is another sound";
+    EXPECT_NE(device->Pcm(shortClip).data(), first.data());
 }
 
 TEST(NoDevice, OpeningFailsWithOneWarningAndSourcesKeepTheirTiming) {

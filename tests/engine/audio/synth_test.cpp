@@ -97,4 +97,34 @@ TEST(Clip, VolumeScalesTheSound) {
     EXPECT_NEAR(soft.samples()[i], loud.samples()[i] * 0.5f, 1e-6f);
 }
 
+// A clip's length is worked out without making its samples, and agrees with them to the sample.
+TEST(Clip, ItsLengthIsTheLengthOfItsSamples) {
+    struct Case {
+        std::string preset;
+        const char* notes;
+        float tempo;
+        float volume;
+    };
+    std::vector<Case> cases;
+    for (const std::string& name : engine::SynthPresetNames())
+        cases.push_back({name, "", 110, 0.8f});
+    cases.push_back({"", "C5:0.5 E5:0.5 G5:1", 120, 1});
+    cases.push_back({"", "A4:3 R:0.25 B4:0.33", 97, 0.5f});
+    cases.push_back({"", "C4:64 C4:64 C4:64", 60, 1});
+    cases.push_back({"", "C5", 0, 1});     // no tempo: silence
+    cases.push_back({"", "Q5:1", 120, 1}); // no such note
+    cases.push_back({"", "", 110, 0.3f});  // neither a preset nor notes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset + c.notes);
+        engine::AudioClip clip;
+        clip.preset = c.preset;
+        clip.notes = c.notes;
+        clip.tempo = c.tempo;
+        clip.volume = c.volume;
+        engine::Log log;
+        const float seconds = clip.length(&log);
+        EXPECT_EQ(seconds, static_cast<float>(clip.samples().size()) / engine::kSynthRate);
+        EXPECT_LE(log.count(engine::LogLevel::Error), 1);
+    }
+}
 } // namespace

@@ -286,3 +286,61 @@ TEST_F(Agents, AgentsSteerRoundEachOtherFromTheirAvoidanceRange) {
         EXPECT_LT(Vector3::Distance(b->transform().position(), {-8, 0, 0.2f}), 0.3f);
     }
 }
+
+// An agent with nobody within its avoidance range walks at the velocity its way asks for; once another
+// comes within range it weighs other velocities to get round it, and when that one has gone it walks
+// straight at its way again.
+TEST_F(Agents, AnAgentSteersOnlyWhileAnotherIsWithinItsRange) {
+    Yard(40);
+    Build();
+    NavMeshAgent* a = Walker("A", {-12, 0, 0});
+    NavMeshAgent* b = Walker("B", {12, 0, 0.3f});
+    a->avoidanceRange = b->avoidanceRange = 3;
+    world.Step(kDt);
+    ASSERT_TRUE(a->SetDestination({12, 0, 0}));
+    ASSERT_TRUE(b->SetDestination({-12, 0, 0.3f}));
+    int alone = 0, steered = 0, aloneOff = 0;
+    for (int f = 0; f < 60 * 8; ++f) {
+        world.Step(kDt);
+        const float gap = Vector3::Distance(a->transform().position(), b->transform().position());
+        const float off = Vector3::Distance(a->velocity(), a->desiredVelocity());
+        if (f < 20) continue; // up to speed
+        if (gap > 3.5f) {
+            ++alone;
+            if (off > 1e-4f) ++aloneOff;
+        } else if (gap < 2.5f && off > 0.05f) {
+            ++steered;
+        }
+    }
+    EXPECT_GT(alone, 200);
+    EXPECT_EQ(aloneOff, 0);
+    EXPECT_GT(steered, 5);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {12, 0, 0}), 0.3f);
+}
+
+// Two agents meeting head-on beside a wall steer round each other, and the one by the wall turns away from
+// it, not into it: while steering an agent weighs the walls round it too, though it did not look at them
+// while it walked alone.
+TEST_F(Agents, AgentsSteeringRoundEachOtherBesideAWallDoNotHeadIntoIt) {
+    Yard(40);
+    Wall("South", {0, 1.5f, -4.5f}, {30, 3, 4}); // its face at z = -2.5, the walkable edge at -2
+    Wall("North", {0, 1.5f, 4.5f}, {30, 3, 4});
+    Build();
+    NavMeshAgent* a = Walker("A", {-12, 0, -1.9f});
+    NavMeshAgent* b = Walker("B", {12, 0, -1.5f});
+    a->obstacleAvoidanceType = b->obstacleAvoidanceType = ObstacleAvoidance::MedQuality;
+    world.Step(kDt);
+    ASSERT_TRUE(a->SetDestination({12, 0, -1.9f}));
+    ASSERT_TRUE(b->SetDestination({-12, 0, -1.5f}));
+    float intoWall = 0, closest = 1e9f;
+    for (int f = 0; f < 60 * 8; ++f) {
+        world.Step(kDt);
+        closest = std::min(closest, Vector3::Distance(a->transform().position(), b->transform().position()));
+        for (NavMeshAgent* x : {a, b})
+            if (x->transform().position().z < -1.5f) intoWall = std::max(intoWall, -x->velocity().z);
+    }
+    EXPECT_LT(intoWall, 0.1f);
+    EXPECT_GT(closest, 0.8f * 0.9f);
+    EXPECT_LT(Vector3::Distance(a->transform().position(), {12, 0, -1.9f}), 0.3f);
+    EXPECT_LT(Vector3::Distance(b->transform().position(), {-12, 0, -1.5f}), 0.3f);
+}

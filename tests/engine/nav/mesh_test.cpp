@@ -2,6 +2,7 @@
 #include "nav_fixture.h"
 
 #include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 #include <cmath>
 #include <cstring>
 
@@ -198,4 +199,43 @@ TEST(MeshTiles, TheSameGeometryGivesTheSameMeshOnOneThreadOrMany) {
             EXPECT_EQ(std::memcmp(a->data, b->data, static_cast<size_t>(a->dataSize)), 0) << x << " " << z;
         }
     EXPECT_GT(tiles, 4);
+}
+
+// A grid town's mesh is made of few, large polygons, so that a walker's way (which the crowd pulls
+// straight every frame, polygon edge by polygon edge) crosses few of them: about one per block side and
+// crossing it passes, and a few more where the mesh's tiles meet.
+TEST_F(Mesh, WaysThroughAGridTownCrossFewPolygons) {
+    Yard(44);
+    for (int i = 0; i < 5; ++i) // five rows of five houses, 4 units wide with streets of 4 between them
+        for (int j = 0; j < 5; ++j)
+            Wall("House" + std::to_string(i * 5 + j), {-16.0f + 8.0f * i, 1.5f, -16.0f + 8.0f * j},
+                 {4, 3, 4});
+    NavMeshSurface* s = Build();
+    s->cellSize = 0.5f;
+    ASSERT_TRUE(nav->Build(*s));
+    dtNavMeshQuery query;
+    ASSERT_TRUE(dtStatusSucceed(query.init(nav->navMesh(), 2048)));
+    const dtQueryFilter filter;
+    struct Case {
+        const char* what;
+        Vector3 from, to;
+        int most; // polygons on the way
+    };
+    const Case cases[] = {
+        {"along a street past five houses and six crossings", {-20, 0, -12}, {20, 0, -12}, 15},
+        {"across the town from corner to corner", {-20, 0, -20}, {20, 0, 20}, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float box[3] = {1, 2, 1};
+        dtPolyRef a = 0, b = 0;
+        float pa[3], pb[3];
+        ASSERT_TRUE(dtStatusSucceed(query.findNearestPoly(&c.from.x, box, &filter, &a, pa)) && a);
+        ASSERT_TRUE(dtStatusSucceed(query.findNearestPoly(&c.to.x, box, &filter, &b, pb)) && b);
+        dtPolyRef path[256];
+        int n = 0;
+        ASSERT_TRUE(dtStatusSucceed(query.findPath(a, b, pa, pb, &filter, path, &n, 256)));
+        EXPECT_EQ(path[n - 1], b);
+        EXPECT_LE(n, c.most);
+    }
 }

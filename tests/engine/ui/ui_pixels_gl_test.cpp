@@ -1,4 +1,5 @@
 // The UI drawn over the 3D view, checked pixel by pixel on an offscreen screen.
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_types.h"
 #include "tests/engine/render/gl_fixture.h"
@@ -82,6 +83,51 @@ TEST_F(UiPixels, TheWholeUiTakesAFewDrawCalls) {
     ui.BuildDrawList(render, list);
     // Atlas pictures, then the render texture, then the atlas again for the label: three draws.
     EXPECT_EQ(list.draws.size(), 3u);
+}
+
+// Glyphs first shown after the atlas went to the GPU reach it too: the picture is the one a renderer
+// that sends the whole atlas at once draws, for a glyph beside the ones sent and for one so tall that
+// the atlas grows rows for it.
+TEST_F(UiPixels, GlyphsAddedAfterTheAtlasWasSentShowAsIfSentWithIt) {
+    constexpr const char* kLabel = R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "skyHorizon": "#202020", "skyTop": "#202020"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 300]}], "children": [
+        {"name": "Label", "components": [
+          {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [190, 280]},
+          {"type": "Text", "text": "1", "fontSize": 48, "alignment": "MiddleCenter", "color": "#FFFFFF"}]}
+      ]}
+    ]})";
+    ASSERT_TRUE(world->LoadSceneFromText("UI", kLabel, engine::LoadSceneMode::Single));
+    engine::Text* label = world->Find("Canvas/Label")->GetComponent<engine::Text>();
+    ASSERT_NE(label, nullptr);
+    DrawFrame();
+    struct Change {
+        const char* text;
+        float size;
+    };
+    for (Change c : {Change{"18", 48}, Change{"W", 160}}) {
+        SCOPED_TRACE(c.text);
+        const int rowsBefore = render.atlas().rows(0);
+        label->SetText(c.text);
+        label->fontSize = c.size;
+        DrawFrame();
+        const std::vector<uint8_t> sentAsItGrew = pixels;
+        int lit = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            lit += pixels[i] > 200;
+        EXPECT_GT(lit, 200) << "the new glyph is drawn";
+        if (c.size > 48) {
+            EXPECT_GT(render.atlas().rows(0), rowsBefore + 64) << "the atlas grew rows for it";
+        }
+        // A renderer that has never seen the atlas sends it whole.
+        engine::GlRenderer fresh(gl.gl, world->log());
+        std::string err;
+        ASSERT_TRUE(fresh.Init(err)) << err;
+        render.SetBackend(&fresh);
+        world->Step(1.0f / 60);
+        EXPECT_TRUE(fresh.ReadScreen(width, height) == sentAsItGrew);
+        render.SetBackend(renderer.get());
+    }
 }
 
 } // namespace

@@ -52,7 +52,8 @@ struct FrameStats {
     int batches = 0;
     int instances = 0;
     int culled = 0;
-    double cpuMs = 0; // building and submitting
+    int targetBatches = 0; // batches of render textures handed to the driver (views that share a sheet: one)
+    double cpuMs = 0;      // building and submitting
 };
 
 struct FrameList {

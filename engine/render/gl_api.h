@@ -16,6 +16,7 @@ namespace engine {
     X(PFNGLGETERRORPROC, GetError)                                                                           \
     X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                     \
     X(PFNGLVIEWPORTPROC, Viewport)                                                                           \
+    X(PFNGLSCISSORPROC, Scissor)                                                                             \
     X(PFNGLCLEARPROC, Clear)                                                                                 \
     X(PFNGLCLEARCOLORPROC, ClearColor)                                                                       \
     X(PFNGLENABLEPROC, Enable)                                                                               \

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 
 namespace engine {
 
@@ -16,7 +17,7 @@ void* Offset(size_t bytes) {
 }
 } // namespace
 
-GlRenderer::GlRenderer(const GlApi& gl, Log& log) : gl_(gl), log_(log) {}
+GlRenderer::GlRenderer(const GlApi& gl, Log& log) : gl_(gl), log_(log), targets_(gl, log) {}
 
 GlRenderer::~GlRenderer() {
     DeleteAll();
@@ -93,7 +94,10 @@ bool GlRenderer::Init(std::string& err) {
     if (compiled) skyProgram_ = Compile(shaders::kSkyVertex, shaders::kSkyFragment, "sky", err);
     if (skyProgram_)
         spriteProgram_ = Compile(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite", err);
-    if (!spriteProgram_) {
+    if (spriteProgram_)
+        spriteCellProgram_ =
+            Compile(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite", err, "#define CELL 1\n");
+    if (!spriteCellProgram_) {
         DeleteAll();
         return false;
     }
@@ -103,6 +107,10 @@ bool GlRenderer::Init(std::string& err) {
     uSkyTan_ = gl_.GetUniformLocation(skyProgram_, "uTanHalfFov");
     uSpriteScreen_ = gl_.GetUniformLocation(spriteProgram_, "uScreen");
     uSpriteTex_ = gl_.GetUniformLocation(spriteProgram_, "uTexture");
+    uCellScreen_ = gl_.GetUniformLocation(spriteCellProgram_, "uScreen");
+    uCellTex_ = gl_.GetUniformLocation(spriteCellProgram_, "uTexture");
+    uCell_ = gl_.GetUniformLocation(spriteCellProgram_, "uCell");
+    uCellEdges_ = gl_.GetUniformLocation(spriteCellProgram_, "uCellEdges");
 
     gl_.GenVertexArrays(1, &emptyVao_);
     gl_.GenBuffers(1, &instanceVbo_);
@@ -126,47 +134,14 @@ bool GlRenderer::Init(std::string& err) {
     return true;
 }
 
-namespace {
-// Each render texture drawn goes to the driver as a batch of its own. A software rasteriser keeps a
-// buffer for every batch it has been given and not yet finished, and keeps the buffers it once needed:
-// the skin portraits drawn all in one frame would cost it a buffer each for the rest of the run.
-constexpr size_t kTargetsInFlight = 2;
-constexpr GLuint64 kTargetWaitNs = 1'000'000'000;
-} // namespace
-
-void GlRenderer::HoldTargetsInFlight() {
-#ifndef __EMSCRIPTEN__ // a browser cannot wait for the GPU; it queues as it sees fit
-    while (!targetFences_.empty() && gl_.ClientWaitSync(targetFences_.front(), 0, 0) != GL_TIMEOUT_EXPIRED) {
-        gl_.DeleteSync(targetFences_.front());
-        targetFences_.pop_front();
-    }
-    if (targetFences_.size() >= kTargetsInFlight) {
-        gl_.ClientWaitSync(targetFences_.front(), GL_SYNC_FLUSH_COMMANDS_BIT, kTargetWaitNs);
-        gl_.DeleteSync(targetFences_.front());
-        targetFences_.pop_front();
-    }
-    targetFences_.push_back(gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
-#endif
-}
-
 void GlRenderer::DeleteAll() {
-    for (GLsync f : targetFences_)
-        gl_.DeleteSync(f);
-    targetFences_.clear();
+    targets_.DeleteAll();
     for (GpuMesh& m : meshes_) {
         if (m.vao) gl_.DeleteVertexArrays(1, &m.vao);
         if (m.vbo) gl_.DeleteBuffers(1, &m.vbo);
         if (m.ebo) gl_.DeleteBuffers(1, &m.ebo);
     }
     meshes_.clear();
-    for (Target& t : targets_) {
-        if (t.fbo) gl_.DeleteFramebuffers(1, &t.fbo);
-        if (t.color) gl_.DeleteTextures(1, &t.color);
-    }
-    targets_.clear();
-    for (SharedDepth& d : depths_)
-        gl_.DeleteRenderbuffers(1, &d.buffer);
-    depths_.clear();
     for (AtlasTexture& a : atlas_)
         if (a.tex) gl_.DeleteTextures(1, &a.tex);
     atlas_.clear();
@@ -174,7 +149,7 @@ void GlRenderer::DeleteAll() {
         if (p.id) gl_.DeleteProgram(p.id);
         p = {};
     }
-    for (unsigned* p : {&skyProgram_, &spriteProgram_})
+    for (unsigned* p : {&skyProgram_, &spriteProgram_, &spriteCellProgram_})
         if (*p) {
             gl_.DeleteProgram(*p);
             *p = 0;
@@ -196,11 +171,11 @@ void GlRenderer::BeginFrame(Vector2 screen) {
     screenW_ = std::max(1, static_cast<int>(screen.x));
     screenH_ = std::max(1, static_cast<int>(screen.y));
     stats_ = {};
+    batchesBefore_ = targets_.batches();
 }
 
 void GlRenderer::ClearScreen(Color c) {
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl_.Viewport(0, 0, screenW_, screenH_);
+    targets_.BindScreen(screenW_, screenH_);
     gl_.ClearColor(c.r, c.g, c.b, 1);
     gl_.DepthMask(GL_TRUE);
     gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -240,46 +215,12 @@ GlRenderer::GpuMesh& GlRenderer::Mesh(RenderWorld& rw, int id) {
     return g;
 }
 
-unsigned GlRenderer::DepthFor(int w, int h) {
-    for (const SharedDepth& d : depths_)
-        if (d.width == w && d.height == h) return d.buffer;
-    SharedDepth& d = depths_.emplace_back(SharedDepth{0, w, h});
-    gl_.GenRenderbuffers(1, &d.buffer);
-    gl_.BindRenderbuffer(GL_RENDERBUFFER, d.buffer);
-    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    return d.buffer;
-}
-
-GlRenderer::Target* GlRenderer::BindTarget(int id, int w, int h) {
-    if (id < 0) {
-        gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl_.Viewport(0, 0, screenW_, screenH_);
-        return nullptr;
+int GlRenderer::BindTarget(const CameraFrame& cam) {
+    if (cam.renderTexture < 0) {
+        targets_.BindScreen(screenW_, screenH_);
+        return 0;
     }
-    if (static_cast<int>(targets_.size()) <= id) targets_.resize(static_cast<size_t>(id) + 1);
-    Target& t = targets_[static_cast<size_t>(id)];
-    if (!t.fbo || t.width != w || t.height != h) {
-        if (!t.fbo) {
-            gl_.GenFramebuffers(1, &t.fbo);
-            gl_.GenTextures(1, &t.color);
-        }
-        gl_.BindTexture(GL_TEXTURE_2D, t.color);
-        gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, DepthFor(w, h));
-        if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            log_.Error(Cat("render texture ", id, " (", w, "x", h, ") cannot be drawn to on this GPU"));
-        t.width = w;
-        t.height = h;
-    }
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    gl_.Viewport(0, 0, w, h);
-    return &t;
+    return targets_.Bind(cam.renderTexture, std::max(cam.width, 1), std::max(cam.height, 1)).x;
 }
 
 void GlRenderer::DrawSky(const CameraFrame& cam) {
@@ -317,14 +258,16 @@ GlRenderer::MeshProgram& GlRenderer::UseMeshProgram(unsigned variant, const Came
         gl_.Uniform3f(p.uFogColor, cam.skyHorizon.r, cam.skyHorizon.g, cam.skyHorizon.b);
         gl_.Uniform2f(p.uFog, cam.fogStart, cam.fogEnd);
     }
-    if (variant & kCutaway) gl_.Uniform4f(p.uCutaway, cam.cutawayX, cam.cutawayY, cam.cutawayRadius, 1);
+    if (variant & kCutaway)
+        gl_.Uniform4f(p.uCutaway, cam.cutawayX + static_cast<float>(originX_), cam.cutawayY,
+                      cam.cutawayRadius, 1);
     return p;
 }
 
 void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) {
     if (!ready_) return;
     const CameraFrame& cam = frame.camera;
-    BindTarget(cam.renderTexture, std::max(cam.width, 1), std::max(cam.height, 1));
+    originX_ = BindTarget(cam);
     gl_.Disable(GL_BLEND);
     gl_.Disable(GL_CULL_FACE);
     gl_.DepthMask(GL_TRUE);
@@ -341,7 +284,6 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     bool skyDue = clear && cam.drawSky && cam.pitchDeg + 0.5f * cam.fieldOfView > 0;
     if (frame.batches.empty()) {
         if (skyDue) DrawSky(cam);
-        if (cam.renderTexture >= 0) HoldTargetsInFlight();
         return;
     }
 
@@ -418,10 +360,6 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     gl_.DepthMask(GL_TRUE);
     gl_.Disable(GL_BLEND);
     gl_.Disable(GL_CULL_FACE);
-    if (cam.renderTexture >= 0) {
-        BindTarget(-1, 0, 0);
-        HoldTargetsInFlight();
-    }
 }
 
 unsigned GlRenderer::AtlasPage(RenderWorld& rw, int page) {
@@ -461,14 +399,18 @@ unsigned GlRenderer::AtlasPage(RenderWorld& rw, int page) {
 
 void GlRenderer::DrawSprites(RenderWorld& rw, const SpriteList& list) {
     if (!ready_ || list.draws.empty()) return;
-    BindTarget(-1, 0, 0);
+    targets_.BindScreen(screenW_, screenH_);
     gl_.Disable(GL_DEPTH_TEST);
     gl_.Disable(GL_CULL_FACE);
     gl_.Enable(GL_BLEND);
     gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl_.UseProgram(spriteProgram_);
-    gl_.Uniform2f(uSpriteScreen_, static_cast<float>(screenW_), static_cast<float>(screenH_));
-    gl_.Uniform1i(uSpriteTex_, 0);
+    for (auto [program, screen, tex] : {std::tuple{spriteCellProgram_, uCellScreen_, uCellTex_},
+                                        std::tuple{spriteProgram_, uSpriteScreen_, uSpriteTex_}}) {
+        gl_.UseProgram(program);
+        gl_.Uniform2f(screen, static_cast<float>(screenW_), static_cast<float>(screenH_));
+        gl_.Uniform1i(tex, 0);
+    }
+    bool inCell = false;
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.BindVertexArray(spriteVao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
@@ -488,11 +430,21 @@ void GlRenderer::DrawSprites(RenderWorld& rw, const SpriteList& list) {
     gl_.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
     for (const SpriteDraw& d : list.draws) {
         unsigned tex = 0;
+        const GlRenderTargets::Place* cell = nullptr;
         if (d.texture.kind == SpriteTexture::Kind::AtlasPage)
             tex = AtlasPage(rw, d.texture.index);
-        else if (d.texture.index >= 0 && d.texture.index < static_cast<int>(targets_.size()))
-            tex = targets_[static_cast<size_t>(d.texture.index)].color;
+        else if ((cell = targets_.Find(d.texture.index)))
+            tex = cell->texture;
         if (!tex) tex = AtlasPage(rw, 0); // a render texture not drawn yet shows as white
+        if ((cell != nullptr) != inCell) {
+            inCell = cell != nullptr;
+            gl_.UseProgram(inCell ? spriteCellProgram_ : spriteProgram_);
+        }
+        if (cell) {
+            const float w = static_cast<float>(cell->sheetWidth), x = static_cast<float>(cell->x);
+            gl_.Uniform2f(uCell_, x / w, static_cast<float>(cell->width) / w);
+            gl_.Uniform2f(uCellEdges_, (x + 0.5f) / w, (x + static_cast<float>(cell->width) - 0.5f) / w);
+        }
         gl_.BindTexture(GL_TEXTURE_2D, tex);
         gl_.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
                          Offset(d.first * sizeof(uint32_t)));
@@ -507,25 +459,14 @@ std::vector<uint8_t> GlRenderer::ReadScreen(int& w, int& h) {
     w = screenW_;
     h = screenH_;
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    targets_.BindScreen(w, h);
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return px;
 }
 
 std::vector<uint8_t> GlRenderer::ReadRenderTexture(int id, int& w, int& h) {
-    w = h = 0;
-    if (id < 0 || id >= static_cast<int>(targets_.size()) || !targets_[static_cast<size_t>(id)].fbo)
-        return {};
-    Target& t = targets_[static_cast<size_t>(id)];
-    w = t.width;
-    h = t.height;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl_.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    return px;
+    return targets_.Read(id, w, h);
 }
 
 } // namespace engine

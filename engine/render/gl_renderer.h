@@ -3,11 +3,11 @@
 // current on this thread for the whole life of the object).
 #include "engine/render/frame.h"
 #include "engine/render/gl_api.h"
+#include "engine/render/gl_render_targets.h"
 #include "engine/render/sprite_list.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -39,9 +39,13 @@ public:
     // A render texture's pixels (empty when it has not been drawn yet), bottom row first, RGBA.
     std::vector<uint8_t> ReadRenderTexture(int id, int& width, int& height);
 
-    const FrameStats& stats() const { return stats_; }
-    // Render textures drawn and maybe not finished by the driver yet; at most a couple.
-    size_t targetsInFlight() const { return targetFences_.size(); }
+    FrameStats stats() const {
+        FrameStats s = stats_;
+        s.targetBatches = static_cast<int>(targets_.batches() - batchesBefore_);
+        return s;
+    }
+    // Batches of render textures handed to the driver and maybe not finished yet; at most a couple.
+    size_t targetsInFlight() const { return targets_.inFlight(); }
     std::string shaderVersionLine() const;
 
 private:
@@ -49,15 +53,6 @@ private:
         unsigned vao = 0, vbo = 0, ebo = 0;
         int version = 0;
         int indexCount = 0;
-    };
-    struct Target {
-        unsigned fbo = 0, color = 0;
-        int width = 0, height = 0;
-    };
-    // A depth buffer shared by the render textures of one size: each is cleared as it is drawn.
-    struct SharedDepth {
-        unsigned buffer = 0;
-        int width = 0, height = 0;
     };
     struct AtlasTexture {
         unsigned tex = 0;
@@ -76,32 +71,32 @@ private:
                      const std::string& defines = {});
     MeshProgram& UseMeshProgram(unsigned variant, const CameraFrame& cam);
     GpuMesh& Mesh(RenderWorld& rw, int id);
-    Target* BindTarget(int renderTexture, int width, int height);
-    unsigned DepthFor(int width, int height);
+    // Binds the camera's target for drawing: the x of its left edge there, in pixels.
+    int BindTarget(const CameraFrame& cam);
     unsigned AtlasPage(RenderWorld& rw, int page);
     void DrawSky(const CameraFrame& cam);
-    void HoldTargetsInFlight();
     void DeleteAll();
 
     const GlApi& gl_;
     Log& log_;
     bool ready_ = false;
     std::array<MeshProgram, kMeshVariants> meshPrograms_;
-    unsigned skyProgram_ = 0, spriteProgram_ = 0;
+    unsigned skyProgram_ = 0, spriteProgram_ = 0, spriteCellProgram_ = 0;
     unsigned emptyVao_ = 0, instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     unsigned spriteVao_ = 0, spriteVbo_ = 0, spriteEbo_ = 0;
     size_t spriteVboCapacity_ = 0, spriteEboCapacity_ = 0;
     std::vector<GpuMesh> meshes_;
-    std::vector<Target> targets_;
-    std::vector<SharedDepth> depths_;
+    GlRenderTargets targets_;
     std::vector<AtlasTexture> atlas_;
-    std::deque<GLsync> targetFences_; // one per render texture drawn and maybe not finished yet
     int screenW_ = 1, screenH_ = 1;
+    int originX_ = 0; // where the view being drawn starts in its target, in pixels
     FrameStats stats_;
+    long long batchesBefore_ = 0; // render texture batches handed to the driver before this frame
     // Uniform locations.
     int uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyPitch_ = -1, uSkyTan_ = -1;
     int uSpriteScreen_ = -1, uSpriteTex_ = -1;
+    int uCellScreen_ = -1, uCellTex_ = -1, uCell_ = -1, uCellEdges_ = -1;
 };
 
 } // namespace engine

@@ -101,15 +101,26 @@ void main() {
 }
 )";
 
+// The sprite shaders have a variant (CELL defined) for render textures that live in a cell of a shared
+// sheet: the picture's u is mapped into the cell, and sampling stops at the cell's edge as it does at the
+// edge of a texture of its own.
 inline constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
+#ifdef CELL
+// The sheet's u at the cell's left edge, and the cell's width in u.
+uniform vec2 uCell;
+#endif
 out vec2 vUv;
 out vec4 vColor;
 void main() {
+#ifdef CELL
+    vUv = vec2(uCell.x + aUv.x * uCell.y, aUv.y);
+#else
     vUv = aUv;
+#endif
     vColor = aColor;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -119,9 +130,18 @@ inline constexpr const char* kSpriteFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
+#ifdef CELL
+// The u of the cell's first and last texel centres.
+uniform vec2 uCellEdges;
+#endif
 out vec4 oColor;
 void main() {
-    oColor = texture(uTexture, vUv) * vColor;
+#ifdef CELL
+    vec2 uv = vec2(clamp(vUv.x, uCellEdges.x, uCellEdges.y), vUv.y);
+#else
+    vec2 uv = vUv;
+#endif
+    oColor = texture(uTexture, uv) * vColor;
 }
 )";
 

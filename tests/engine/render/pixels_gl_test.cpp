@@ -2,10 +2,13 @@
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_list.h"
 #include "tests/engine/render/gl_fixture.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -231,6 +234,79 @@ TEST_F(PixelTest, ManyRenderTexturesInOneFrameEachShowTheirOwnViewInDepthOrder) 
         EXPECT_TRUE(Near({px[edge], px[edge + 1], px[edge + 2], px[edge + 3]}, 128, 128, 128))
             << "portrait " << i << " shows the ball round the box";
     }
+}
+
+// Portrait cameras, each filling its view with a wall of its own colour; small ones share a sheet.
+std::string WallPortraits(const std::vector<std::pair<int, const char*>>& sizeAndColour,
+                          const std::string& more = {}) {
+    std::string objects =
+        R"({"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]})";
+    for (size_t i = 0; i < sizeAndColour.size(); ++i) {
+        const std::string x = std::to_string(1000 + 100 * i), size = std::to_string(sizeAndColour[i].first);
+        objects +=
+            R"(, {"name": "Cam)" + std::to_string(i) + R"(", "position": [)" + x +
+            R"(, 0, -3], "components": [{"type": "Camera", "targetTexture": "p)" + std::to_string(i) +
+            R"(", "targetWidth": )" + size + R"(, "targetHeight": )" + size +
+            R"(, "transparentBackground": true, "renderOnDemand": true}]})" +
+            R"(, {"name": "Wall", "position": [)" + x +
+            R"(, 0, 0], "scale": [40, 40, 1], "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": ")" +
+            sizeAndColour[i].second + R"("}]})";
+    }
+    return "{\"objects\": [" + objects + more + "]}";
+}
+
+TEST_F(PixelTest, SmallRenderTexturesDrawnInOneFrameReachTheDriverAsOneBatch) {
+    ASSERT_TRUE(world->LoadSceneFromText(
+        "Portraits",
+        WallPortraits({{32, "#FF0000"}, {32, "#00FF00"}, {32, "#FFFF00"}, {64, "#0000FF"}, {256, "#00FFFF"}}),
+        engine::LoadSceneMode::Single));
+    DrawFrame();
+    // The three of 32 pixels share a sheet, the one of 64 another; the big one has a texture of its own.
+    EXPECT_EQ(render.lastStats().targetBatches, 3);
+    const int colours[][3] = {{255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255}, {0, 255, 255}};
+    for (int i = 0; i < 5; ++i) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px =
+            renderer->ReadRenderTexture(render.RenderTextureId("p" + std::to_string(i)), w, h);
+        ASSERT_EQ(w, i == 4 ? 256 : i == 3 ? 64 : 32);
+        for (int x : {0, w - 1}) {
+            const size_t at = (static_cast<size_t>(h / 2) * w + x) * 4;
+            EXPECT_TRUE(Near({px[at], px[at + 1], px[at + 2], px[at + 3]}, colours[i][0], colours[i][1],
+                             colours[i][2], 0))
+                << "portrait " << i << " at x " << x << ": "
+                << Show({px[at], px[at + 1], px[at + 2], px[at + 3]});
+        }
+    }
+    // Drawn again the next frame, only what was asked for.
+    world->Find("Cam1")->GetComponent<engine::Camera>()->RequestRender();
+    DrawFrame();
+    EXPECT_EQ(render.lastStats().targetBatches, 1);
+}
+
+TEST_F(PixelTest, ASpriteShowsItsRenderTexturesCellOfASheetUpToItsEdgesAndNoMore) {
+    // Red and green portraits side by side in one sheet, a blue box in the middle of the green one; the green
+    // one is shown five times its size, so that the sprite's edge pixels sample beyond its outermost texels.
+    const std::string box =
+        R"(, {"name": "Box", "position": [1100, 0, -1], "scale": [0.4, 0.4, 0.4], "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#0000FF"}]})";
+    ASSERT_TRUE(world->LoadSceneFromText("Portraits", WallPortraits({{32, "#FF0000"}, {32, "#00FF00"}}, box),
+                                         engine::LoadSceneMode::Single));
+    DrawFrame();
+    engine::SpriteList list;
+    const engine::SpriteTexture green{engine::SpriteTexture::Kind::RenderTexture,
+                                      render.RenderTextureId("p1")};
+    const engine::Color white = engine::Color::white();
+    const engine::SpriteVertex quad[4] = {
+        engine::MakeSpriteVertex({20, 20}, 0, 0, white), engine::MakeSpriteVertex({180, 20}, 1, 0, white),
+        engine::MakeSpriteVertex({180, 180}, 1, 1, white), engine::MakeSpriteVertex({20, 180}, 0, 1, white)};
+    list.AddQuad(green, quad);
+    renderer->BeginFrame({kW, kH});
+    renderer->ClearScreen(engine::Color::black());
+    renderer->DrawSprites(render, list);
+    pixels = renderer->ReadScreen(width, height);
+    for (int x : {20, 21, 178, 179})
+        EXPECT_TRUE(Near(At(x, 100), 0, 255, 0, 0)) << "x " << x << ": " << Show(At(x, 100));
+    EXPECT_TRUE(Near(At(100, 100), 0, 0, 255, 0)) << "the box in the middle: " << Show(At(100, 100));
+    EXPECT_TRUE(Near(At(19, 100), 0, 0, 0, 0)) << Show(At(19, 100));
 }
 
 TEST_F(PixelTest, InstancedObjectsShareOneDrawCall) {

@@ -148,14 +148,21 @@ public:
     GameObject* CreateTemplate(std::string name);
 
     // Facilities publish themselves here so that components can reach them.
+    // A handful of them, asked for many times a frame: a short list beats hashing the type's name.
     template <class T>
     void SetService(T* s) {
-        services_[std::type_index(typeid(T))] = s;
+        for (Service& e : services_)
+            if (*e.type == typeid(T)) {
+                e.object = s;
+                return;
+            }
+        services_.push_back({&typeid(T), s});
     }
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        for (const Service& e : services_)
+            if (*e.type == typeid(T)) return static_cast<T*>(e.object);
+        return nullptr;
     }
     int AddSystem(Phase phase, std::function<void()> step);
     void RemoveSystem(int id);
@@ -263,7 +270,11 @@ private:
     std::vector<Ref<Component>> destroyComponentQueue_;
     std::vector<std::pair<std::string, LoadSceneMode>> pendingLoads_;
     int failedSceneLoads_ = 0;
-    std::unordered_map<std::type_index, void*> services_;
+    struct Service {
+        const std::type_info* type;
+        void* object;
+    };
+    std::vector<Service> services_;
     struct System {
         int id;
         Phase phase;

@@ -9,8 +9,13 @@
 //
 // --from names the content folder to tile (default: the source tree's). --versus runs another build of
 // this program (a baseline) interleaved with this one, scale by scale and run by run, on the content of
-// --versus-from (default: the same), and adds its figures and the ratio to it. --write-content only writes
-// the scaled content folders (DIR/x1, DIR/x2, ...), for `haultown --content DIR/x8`.
+// --versus-from (default: the same) tiled by that build itself, and adds its figures and the ratio to it.
+// --write-content only writes the scaled content folders (DIR/x1, DIR/x2, ...), for `haultown --content
+// DIR/x8`.
+//
+// To profile the play frames of one scale: write its content, then run a child under perf, e.g.
+//   mkfifo /tmp/ctl; perf record -D -1 --control=fifo:/tmp/ctl --call-graph dwarf -- \
+//     bench_scaled_town --child 1 --content DIR/x1 --child-runs 40 --perf-control /tmp/ctl
 #include "bench/game/stage_run.h"
 #include "bench/scaled_town/town_tiling.h"
 #include "engine/platform/headless.h"
@@ -38,7 +43,9 @@ using Json = nlohmann::json;
 constexpr long long kFrameLimit = 60 * 60 * 60; // an hour of game time
 
 // One run in this process: boot, the main screen, the stage and its result screen. Prints one JSON line.
-int RunChild(int scale, int stage, const std::string& content, uint64_t seed) {
+// perfControl (optional): a perf control fifo (`perf record -D -1 --control=fifo:FIFO`), told "enable" when
+// the game enters Play and "disable" when it leaves, so that a profile holds the play frames only.
+int RunChild(int scale, int stage, const std::string& content, uint64_t seed, FILE* perfControl) {
     const fs::path data = fs::temp_directory_path() /
                           ("haultown-town-data-" + std::to_string(getpid()) + "-" + std::to_string(scale));
     std::string err;
@@ -60,7 +67,16 @@ int RunChild(int scale, int stage, const std::string& content, uint64_t seed) {
     bench::StageRun run;
     std::vector<double> frameMs;
     double gameSeconds = 0;
-    bench::PlayToResult(world, run, kFrameLimit, {}, [&](double ms) {
+    bool profiling = false;
+    auto perfToggle = [&] {
+        if (!perfControl) return;
+        const bool play = bench::KindOfNextFrame().play;
+        if (play == profiling) return;
+        std::fputs(play ? "enable\n" : "disable\n", perfControl);
+        std::fflush(perfControl);
+        profiling = play;
+    };
+    bench::PlayToResult(world, run, kFrameLimit, perfToggle, [&](double ms) {
         frameMs.push_back(ms);
         gameSeconds += world.deltaTime();
     });
@@ -127,6 +143,31 @@ bool Spawn(const std::string& binary, int scale, int stage, const std::string& c
     return out.is_object();
 }
 
+// Has the other build tile its content into dir (one folder per scale, named on its output's lines).
+bool WriteOthersContent(const std::string& binary, const std::string& from, const std::string& dir, int stage,
+                        const std::vector<int>& scales, std::map<int, std::string>& out) {
+    std::string list;
+    for (int s : scales)
+        list += (list.empty() ? "" : ",") + std::to_string(s);
+    const std::string cmd = Quote(binary) + " --write-content " + Quote(dir) + " --scales " + list +
+                            " --stage " + std::to_string(stage) + " --from " + Quote(from);
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return false;
+    std::vector<std::string> lines;
+    std::string line;
+    for (int c; (c = std::fgetc(p)) != EOF;)
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += static_cast<char>(c);
+        }
+    if (pclose(p) != 0 || lines.size() != scales.size()) return false;
+    for (size_t i = 0; i < scales.size(); ++i)
+        out[scales[i]] = lines[i];
+    return true;
+}
+
 struct Figure {
     const char* key;
     const char* label;
@@ -150,9 +191,9 @@ int Usage(const char* argv0) {
 
 int main(int argc, char** argv) {
     std::vector<int> scales = {1, 2, 4, 8};
-    int runs = 5, stage = 10, child = 0;
+    int runs = 5, stage = 10, child = 0, childRuns = 1;
     uint64_t seed = 1;
-    std::string versus, content, writeTo, from = HT_CONTENT_DIR, versusFrom;
+    std::string versus, content, writeTo, from = HT_CONTENT_DIR, versusFrom, perfControl;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -182,30 +223,52 @@ int main(int argc, char** argv) {
             child = std::atoi(argv[++i]);
         } else if (a == "--content" && more) {
             content = argv[++i];
+        } else if (a == "--child-runs" && more) {
+            childRuns = std::atoi(argv[++i]);
+        } else if (a == "--perf-control" && more) {
+            perfControl = argv[++i];
         } else {
             return Usage(argv[0]);
         }
     }
     for (int s : scales)
         if (s < 1 || s > 64) return Usage(argv[0]);
-    if (runs < 1 || stage < 1) return Usage(argv[0]);
-    if (child) return RunChild(child, stage, content, seed);
+    if (runs < 1 || stage < 1 || childRuns < 1) return Usage(argv[0]);
+    if (child) {
+        FILE* control = perfControl.empty() ? nullptr : std::fopen(perfControl.c_str(), "w");
+        if (!perfControl.empty() && !control) {
+            std::fprintf(stderr, "bench_scaled_town: cannot open %s\n", perfControl.c_str());
+            return 1;
+        }
+        // Several runs in one process (seeds seed, seed+1, ...), for a profile of many stages.
+        for (int i = 0; i < childRuns; ++i) {
+            bench::ResetGameStatics();
+            if (RunChild(child, stage, content, seed + static_cast<uint64_t>(i), control) != 0) return 1;
+        }
+        if (control) std::fclose(control);
+        return 0;
+    }
 
     const fs::path root = writeTo.empty()
                               ? fs::temp_directory_path() / ("haultown-town-" + std::to_string(getpid()))
                               : fs::path(writeTo);
-    // dirs[build][scale]: the tiled content each build plays.
+    // dirs[build][scale]: the tiled content each build plays. Each build tiles its own content with its
+    // own rules (the other one through its --write-content), so that a change to the tiling or to the
+    // stage kit it reads is measured the way each build would play it.
     std::vector<std::map<int, std::string>> dirs(versus.empty() ? 1 : 2);
-    for (size_t b = 0; b < dirs.size(); ++b)
-        for (int s : scales) {
-            std::string err;
-            const std::string source = b == 0 || versusFrom.empty() ? from : versusFrom;
-            dirs[b][s] = (root / ((b ? "versus-x" : "x") + std::to_string(s))).string();
-            if (!bench::WriteScaledContent(source, dirs[b][s], stage, s, err)) {
-                std::fprintf(stderr, "bench_scaled_town: %s\n", err.c_str());
-                return 1;
-            }
+    for (int s : scales) {
+        std::string err;
+        dirs[0][s] = (root / ("x" + std::to_string(s))).string();
+        if (!bench::WriteScaledContent(from, dirs[0][s], stage, s, err)) {
+            std::fprintf(stderr, "bench_scaled_town: %s\n", err.c_str());
+            return 1;
         }
+    }
+    if (!versus.empty() && !WriteOthersContent(versus, versusFrom.empty() ? from : versusFrom,
+                                               (root / "versus").string(), stage, scales, dirs[1])) {
+        std::fprintf(stderr, "bench_scaled_town: %s could not write its scaled content\n", versus.c_str());
+        return 1;
+    }
     if (!writeTo.empty()) {
         for (int s : scales)
             std::printf("%s\n", dirs[0][s].c_str());

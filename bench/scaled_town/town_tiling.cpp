@@ -155,7 +155,7 @@ bool WriteScaledContent(const std::string& contentDir, const std::string& dir, i
         err = r.error;
         return false;
     }
-    Json scene = Json::parse(r.json);
+    Json scene = r.scene;
     if (!SpawnerPerCopy(scene, grid, static_cast<int>(rows[0].size()) - 2, static_cast<int>(rows.size()) - 2,
                         err))
         return false;

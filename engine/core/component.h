@@ -112,11 +112,13 @@ private:
 };
 
 // c as a T, or null. A final type has no subclasses, so its exact type decides: one comparison instead of
-// a cast that walks the bases of c's type (look-ups over a whole town do this for every component).
+// a cast that walks the bases of c's type (look-ups over a whole town do this for every component). The
+// game and its engine are one program, linked statically, so each type has one type record and comparing
+// the records' addresses is exact (comparing them by value spells out the two names on every miss).
 template <class T>
 T* ComponentAs(Component* c) {
     if constexpr (std::is_final_v<T>)
-        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        return &typeid(*c) == &typeid(T) ? static_cast<T*>(c) : nullptr;
     else
         return dynamic_cast<T*>(c);
 }

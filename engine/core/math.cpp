@@ -56,8 +56,21 @@ Quaternion Quaternion::AngleAxis(float deg, Vector3 axis) {
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     // (about y) * (about x) * (about z), multiplied out.
     const float hx = xDeg * kDeg2Rad * 0.5f, hy = yDeg * kDeg2Rad * 0.5f, hz = zDeg * kDeg2Rad * 0.5f;
-    const float sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy);
-    const float sz = std::sin(hz), cz = std::cos(hz);
+    // Most turns in the clips and the game are about one axis: a zero angle's sine is the zero itself
+    // (its sign kept) and its cosine exactly 1, the very values the library gives, without the call.
+    auto sinCos = [](float h, float& s, float& c) {
+        if (h == 0) {
+            s = h;
+            c = 1;
+        } else {
+            s = std::sin(h);
+            c = std::cos(h);
+        }
+    };
+    float sx, cx, sy, cy, sz, cz;
+    sinCos(hx, sx, cx);
+    sinCos(hy, sy, cy);
+    sinCos(hz, sz, cz);
     return {cz * cy * sx + cx * sy * sz, cz * cx * sy - cy * sx * sz, cy * cx * sz - sy * sx * cz,
             cy * cx * cz + sy * sx * sz};
 }

@@ -15,6 +15,8 @@
 #include "engine/core/json_text.h"
 #include "engine/core/world.h"
 
+#include <algorithm>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <unordered_set>
@@ -310,10 +312,11 @@ bool World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
     std::string text, err;
     std::string rel = "scenes/" + name + ".json";
     if (!ReadContentFile(rel, text, err)) {
-        // Scenes written in another form (a stage map, say) are turned into scene text by a source.
+        // Scenes written in another form (a stage map, say) are turned into scene documents by a source.
         for (auto& source : sceneSources_) {
+            Json scene;
             std::string file, why;
-            if (source(name, text, file, why)) return LoadSceneFromText(name, text, mode, file);
+            if (source(name, scene, file, why)) return LoadSceneDocument(name, scene, mode, file);
             if (!why.empty()) {
                 log_.Error(Cat("Scene \"", name, "\" not loaded: ", why));
                 return false;
@@ -322,18 +325,62 @@ bool World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
         log_.Error(Cat("Scene \"", name, "\" not loaded: ", err));
         return false;
     }
-    return LoadSceneFromText(name, text, mode, contentDir_.empty() ? rel : contentDir_ + "/" + rel);
+    const std::string where = contentDir_.empty() ? rel : contentDir_ + "/" + rel;
+    std::shared_ptr<const Json> scene = KeptScene(name, text);
+    if (!scene) {
+        auto parsed = std::make_shared<Json>();
+        if (!ParseJsonText(text, *parsed, err)) {
+            log_.Error(Cat("Scene \"", name, "\" not loaded: ", where, ": ", err));
+            return false;
+        }
+        scene = parsed;
+        KeepScene(name, std::move(text), scene);
+    }
+    return LoadSceneDocument(name, *scene, mode, where);
+}
+
+std::shared_ptr<const Json> World::KeptScene(const std::string& name, const std::string& text) {
+    auto it = std::find_if(keptScenes_.begin(), keptScenes_.end(),
+                           [&](const KeptSceneDocument& k) { return k.name == name; });
+    if (it == keptScenes_.end()) return nullptr;
+    if (it->text != text) { // changed since: parsed anew
+        keptScenes_.erase(it);
+        return nullptr;
+    }
+    std::rotate(it, it + 1, keptScenes_.end()); // now the scene loaded last
+    return keptScenes_.back().scene;
+}
+
+void World::KeepScene(const std::string& name, std::string text, std::shared_ptr<const Json> scene) {
+    std::erase_if(keptScenes_, [&](const KeptSceneDocument& k) { return k.name == name; });
+    if (text.size() > kKeptSceneTextBytes) return;
+    size_t kept = text.size();
+    for (const KeptSceneDocument& k : keptScenes_)
+        kept += k.text.size();
+    while (kept > kKeptSceneTextBytes && !keptScenes_.empty()) {
+        kept -= keptScenes_.front().text.size();
+        keptScenes_.erase(keptScenes_.begin());
+    }
+    keptScenes_.push_back({name, std::move(text), std::move(scene)});
 }
 
 bool World::LoadSceneFromText(const std::string& name, const std::string& text, LoadSceneMode mode,
                               const std::string& file) {
-    std::string where = file.empty() ? name : file;
+    const std::string where = file.empty() ? name : file;
+    Json scene;
+    if (std::string err; !ParseJsonText(text, scene, err)) {
+        log_.Error(Cat("Scene \"", name, "\" not loaded: ", where, ": ", err));
+        return false;
+    }
+    return LoadSceneDocument(name, scene, mode, where);
+}
+
+bool World::LoadSceneDocument(const std::string& name, const Json& j, LoadSceneMode mode,
+                              const std::string& where) {
     auto refuse = [&](const std::string& why) {
         log_.Error(Cat("Scene \"", name, "\" not loaded: ", why));
         return false;
     };
-    Json j;
-    if (std::string err; !ParseJsonText(text, j, err)) return refuse(where + ": " + err);
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return refuse(where + ": expected {\"objects\": [...]}");
     for (auto it = j.begin(); it != j.end(); ++it)

@@ -45,20 +45,37 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const {
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (!parent_) return localPosition_;
+    const uint64_t stamp = poseStamp();
+    if (positionAt_ != stamp) {
+        keptPosition_ = parent_->TransformPoint(localPosition_);
+        positionAt_ = stamp;
+    }
+    return keptPosition_;
 }
 
 Quaternion Transform::rotation() const {
     if (!parent_) return localRotation_;
-    // Products of unit rotations: normalised once, at the end.
-    Quaternion q = localRotation_;
-    for (const Transform* p = parent_; p; p = p->parent_)
-        q = p->localRotation_ * q;
-    return q.normalized();
+    const uint64_t stamp = poseStamp();
+    if (rotationAt_ != stamp) {
+        // Products of unit rotations: normalised once, at the end.
+        Quaternion q = localRotation_;
+        for (const Transform* p = parent_; p; p = p->parent_)
+            q = p->localRotation_ * q;
+        keptRotation_ = q.normalized();
+        rotationAt_ = stamp;
+    }
+    return keptRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+    if (!parent_) return localScale_;
+    const uint64_t stamp = poseStamp();
+    if (scaleAt_ != stamp) {
+        keptScale_ = Vector3::Scale(parent_->lossyScale(), localScale_);
+        scaleAt_ = stamp;
+    }
+    return keptScale_;
 }
 
 void Transform::SetPosition(Vector3 p) {

@@ -126,6 +126,13 @@ private:
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     uint64_t changes_ = 0; // the world's change count at the last change here
+    // World values as last worked out, each with the pose stamp it was worked out at: read again while
+    // nothing here or above has changed, they are the very same numbers without the walk up the parents.
+    static constexpr uint64_t kNotKept = ~uint64_t{0};
+    mutable Vector3 keptPosition_;
+    mutable Quaternion keptRotation_;
+    mutable Vector3 keptScale_;
+    mutable uint64_t positionAt_ = kNotKept, rotationAt_ = kNotKept, scaleAt_ = kNotKept;
     PoseWatcher* watcher_ = nullptr;
     int watchedBelow_ = 0; // watched transforms here and below
     void Touch() {

@@ -75,9 +75,22 @@ bool World::ReadContentFile(const std::string& relative, std::string& text, std:
         err = path + ": cannot be opened";
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+    // A file of known size is read in one go; whatever is left (all of a pipe) as it comes.
+    text.clear();
+    if (std::error_code ec; std::filesystem::is_regular_file(path, ec)) {
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!ec) {
+            text.resize(static_cast<size_t>(size));
+            in.read(text.data(), static_cast<std::streamsize>(size));
+            text.resize(static_cast<size_t>(in.gcount()));
+            in.clear();
+        }
+    }
+    if (in.peek() != std::char_traits<char>::eof()) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += rest.str();
+    }
     return true;
 }
 

@@ -123,6 +123,11 @@ public:
     // Loads a scene from JSON text (file names the source in messages).
     bool LoadSceneFromText(const std::string& name, const std::string& text, LoadSceneMode mode,
                            const std::string& file = "");
+    // Scene files are parsed once and their documents kept for later loads of the same scene, as long as
+    // the file's text is what it was (a file changed on disk is parsed anew). At most this much scene
+    // text is kept, the scenes loaded longest ago dropped first; a bigger scene is parsed at every load.
+    static constexpr size_t kKeptSceneTextBytes = 256 * 1024;
+    size_t keptSceneCount() const { return keptScenes_.size(); }
     std::vector<std::string> loadedSceneNames() const;
     Scene* activeScene() const { return activeScene_; }
     Scene* GetSceneByName(std::string_view name) const;
@@ -143,22 +148,30 @@ public:
     GameObject* CreateTemplate(std::string name);
 
     // Facilities publish themselves here so that components can reach them.
+    // A handful of them, asked for many times a frame: a short list beats hashing the type's name.
     template <class T>
     void SetService(T* s) {
-        services_[std::type_index(typeid(T))] = s;
+        for (Service& e : services_)
+            if (*e.type == typeid(T)) {
+                e.object = s;
+                return;
+            }
+        services_.push_back({&typeid(T), s});
     }
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        for (const Service& e : services_)
+            if (*e.type == typeid(T)) return static_cast<T*>(e.object);
+        return nullptr;
     }
     int AddSystem(Phase phase, std::function<void()> step);
     void RemoveSystem(int id);
 
-    // A source of scene text for scenes without a scenes/NAME.json: it fills json and file (for messages)
-    // and returns true, or returns false, with err set when it owns the scene but cannot make it.
+    // A source of scenes without a scenes/NAME.json: it fills scene (a document of the scene file's form)
+    // and file (for messages) and returns true, or returns false, with err set when it owns the scene but
+    // cannot make it.
     using SceneSource =
-        std::function<bool(const std::string& name, std::string& json, std::string& file, std::string& err)>;
+        std::function<bool(const std::string& name, Json& scene, std::string& file, std::string& err)>;
     void AddSceneSource(SceneSource source) { sceneSources_.push_back(std::move(source)); }
 
     // Reads a content file as text; false when it cannot be read (err says why).
@@ -202,6 +215,11 @@ private:
     GameObject* CopyUnder(const GameObject& original, Transform* parent);
     void CopyComponents(const GameObject& original, CopyMap& map);
     bool CommitStagedScene(std::unique_ptr<Scene> staged, LoadSceneMode mode);
+    bool LoadSceneDocument(const std::string& name, const Json& scene, LoadSceneMode mode,
+                           const std::string& where);
+    // The kept document of scene name when it was parsed from text; null when there is none.
+    std::shared_ptr<const Json> KeptScene(const std::string& name, const std::string& text);
+    void KeepScene(const std::string& name, std::string text, std::shared_ptr<const Json> scene);
     void RunSystems(Phase p);
     template <class T>
     static bool IsT(const Component* c) {
@@ -252,7 +270,11 @@ private:
     std::vector<Ref<Component>> destroyComponentQueue_;
     std::vector<std::pair<std::string, LoadSceneMode>> pendingLoads_;
     int failedSceneLoads_ = 0;
-    std::unordered_map<std::type_index, void*> services_;
+    struct Service {
+        const std::type_info* type;
+        void* object;
+    };
+    std::vector<Service> services_;
     struct System {
         int id;
         Phase phase;
@@ -260,6 +282,12 @@ private:
     };
     std::vector<System> systems_;
     std::vector<SceneSource> sceneSources_;
+    struct KeptSceneDocument {
+        std::string name;
+        std::string text; // what the document was parsed from
+        std::shared_ptr<const Json> scene;
+    };
+    std::vector<KeptSceneDocument> keptScenes_; // the scene loaded last at the end
     int nextSystemId_ = 1;
 };
 

@@ -63,6 +63,10 @@ PhysicsWorld::Impl::Impl(World& w)
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders get their boxes updated when they move; only awake objects are refreshed each step.
     dynamics.setForceUpdateAllAabbs(false);
+    // New pairs of moved boxes are looked for once per step, all moved boxes against the trees at once,
+    // instead of one search through the whole town for every box that leaves its margin. The same pairs are
+    // found in the same step, before any contact is worked out; only the order they are found in differs.
+    broadphase.m_deferedcollide = true;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     gCompoundChildShapePairCallback = &ChildShapesCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;

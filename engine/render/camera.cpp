@@ -121,17 +121,17 @@ unsigned Camera::cullingMask() const {
 }
 
 Camera* MainCamera(const World& world) {
-    std::vector<Camera*> all;
+    Camera* best = nullptr;
+    auto consider = [&best](Camera* c) {
+        if (!c->isActiveAndEnabled() || c->rendersToTexture()) return;
+        if (!best || c->depth < best->depth) best = c;
+    };
     if (RenderWorld* rw = world.service<RenderWorld>()) {
         for (RenderComponent* c : rw->cameras())
-            all.push_back(static_cast<Camera*>(c));
+            consider(static_cast<Camera*>(c));
     } else {
-        all = world.FindObjectsOfType<Camera>();
-    }
-    Camera* best = nullptr;
-    for (Camera* c : all) {
-        if (!c->isActiveAndEnabled() || c->rendersToTexture()) continue;
-        if (!best || c->depth < best->depth) best = c;
+        for (Camera* c : world.FindObjectsOfType<Camera>())
+            consider(c);
     }
     return best;
 }

@@ -72,7 +72,8 @@ void RectTransform::ApplyLayout(const UiRect& parent) {
     if (laidOut_ && !(now == lastLocal_)) anchoredPosition = now - lastReference_;
     Vector2 ref = AnchorReferenceIn(parent);
     Vector2 placed = ref + anchoredPosition;
-    transform().SetLocalPosition({placed.x, placed.y, local.z});
+    // Where it already is, it stays untouched: a still screen leaves its elements' poses unchanged.
+    if (placed.x != now.x || placed.y != now.y) transform().SetLocalPosition({placed.x, placed.y, local.z});
     laidOut_ = true;
     lastLocal_ = placed;
     lastReference_ = ref;

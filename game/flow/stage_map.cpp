@@ -11,7 +11,7 @@
 namespace game {
 
 namespace {
-using Json = nlohmann::ordered_json;
+using Json = engine::Json;
 
 constexpr float kCell = 4.0f;
 // The kit every stage map is dressed from, under the content folder.
@@ -492,8 +492,7 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
     objects.push_back({{"name", "unuseableRagdolls"}, {"tag", "unuseableRagdolls"}});
     objects.push_back({{"name", "Pedestrians"}, {"components", Json::array({spawner})}, {"children", zones}});
 
-    Json scene = {{"name", name}, {"objects", objects}};
-    r.json = scene.dump(1);
+    r.scene = {{"name", name}, {"objects", std::move(objects)}};
     r.ok = true;
     return r;
 }
@@ -501,7 +500,7 @@ StageMapResult ExpandStageMap(const std::string& name, const std::string& text, 
 void AddStageMapSource(engine::World& world) {
     engine::World* w = &world;
     world.AddSceneSource(
-        [w](const std::string& name, std::string& json, std::string& file, std::string& err) {
+        [w](const std::string& name, engine::Json& scene, std::string& file, std::string& err) {
             std::string text, kit, why;
             std::string rel = "stages/" + name + ".map";
             if (!w->ReadContentFile(rel, text, why)) return false; // not a stage map: somebody else's
@@ -520,7 +519,7 @@ void AddStageMapSource(engine::World& world) {
                 err = r.error;
                 return false;
             }
-            json = std::move(r.json);
+            scene = std::move(r.scene);
             return true;
         });
 }

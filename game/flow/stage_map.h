@@ -22,6 +22,7 @@
 // (NavMeshSurface fields under "navMeshSurface") are named in content/stages/kit.json.
 #include "engine/core/world.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ namespace game {
 
 struct StageMapResult {
     bool ok = false;
-    std::string json;                  // the scene text
+    engine::Json scene;                // the scene, as a scene file holds it
     std::string error;                 // why not, naming the file and line
     std::vector<std::string> warnings; // numbers outside what the game plays, brought inside it
 };

@@ -149,3 +149,72 @@ TEST_F(Hierarchy, PoseStampsGrowWithEveryChangeAboveAndOnReparenting) {
     t.SetLocalPositionAndRotation({1, 0, 0}, Quaternion::Euler(0, 20, 0));
     EXPECT_TRUE(grew());
 }
+
+// World values are kept between reads; every kind of change at or above the transform must be seen by
+// the next read, which gives what composing the parents afresh gives.
+TEST_F(Hierarchy, WorldValuesReadAfterAnyChangeAboveMatchAFreshComposition) {
+    GameObject* top = world.CreateGameObject("Top");
+    GameObject* mid = world.CreateGameObject("Mid", &top->transform());
+    GameObject* other = world.CreateGameObject("Other");
+    GameObject* leaf = world.CreateGameObject("Leaf", &mid->transform());
+    leaf->transform().SetLocalPosition({0, 0, 1});
+    Transform& t = leaf->transform();
+    auto fresh = [&](Vector3& p, Quaternion& r, Vector3& s) {
+        p = t.localPosition();
+        r = t.localRotation();
+        s = t.localScale();
+        for (Transform* up = t.parent(); up; up = up->parent()) {
+            p = up->localPosition() + up->localRotation() * Vector3::Scale(up->localScale(), p);
+            r = up->localRotation() * r;
+            s = Vector3::Scale(up->localScale(), s);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"the top moves",
+         [&] {
+             top->transform().SetPosition({3, 0, 0});
+         }},
+        {"the top turns", [&] { top->transform().SetRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"the middle grows",
+         [&] {
+             mid->transform().SetLocalScale({2, 2, 2});
+         }},
+        {"the middle turns",
+         [&] {
+             mid->transform().Rotate({30, 0, 0});
+         }},
+        {"the leaf moves",
+         [&] {
+             t.SetLocalPosition({1, 2, 0});
+         }},
+        {"the leaf turns", [&] { t.SetLocalRotation(Quaternion::Euler(0, 0, 45)); }},
+        {"the middle goes under another parent",
+         [&] {
+             other->transform().SetPosition({0, 5, 0});
+             mid->transform().SetParent(&other->transform(), false);
+         }},
+        {"the other parent moves",
+         [&] {
+             other->transform().SetLocalScale({1, 3, 1});
+         }},
+        {"the leaf goes to the top", [&] { t.SetParent(nullptr, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)t.position(); // kept before the change
+        (void)t.rotation();
+        (void)t.lossyScale();
+        c.change();
+        Vector3 p, s;
+        Quaternion r;
+        fresh(p, r, s);
+        ExpectNear(t.position(), p);
+        ExpectNear(t.lossyScale(), s);
+        ExpectNear(t.forward(), r.normalized() * Vector3::forward());
+        ExpectNear(t.up(), r.normalized() * Vector3::up());
+    }
+}

@@ -121,7 +121,33 @@ TEST_F(Lifecycle, OnlyTheStepsATypeHasAreCalledAndLateOnesStillWaitForStart) {
     world.Destroy(o->GetComponent<LateOnly>());
     world.Step(0.1f);
     world.Step(0.1f);
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "late"), 1); // a component being destroyed gets no more
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "late"),
+              1); // a component being destroyed gets no more
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "start"), 1);
     EXPECT_EQ(p->updates, 3);
+}
+
+// Facilities publish themselves by type: each type keeps the last one set, null once taken away, and
+// one type's change leaves the others alone.
+TEST_F(Lifecycle, ServicesAreFoundByTypeReplacedAndTakenAway) {
+    struct Clock {
+        int n = 0;
+    };
+    struct Weather {
+        int n = 0;
+    };
+    Clock first, second;
+    Weather rain;
+    EXPECT_EQ(world.service<Clock>(), nullptr);
+    world.SetService<Clock>(&first);
+    world.SetService<Weather>(&rain);
+    EXPECT_EQ(world.service<Clock>(), &first);
+    world.SetService<Clock>(&second);
+    EXPECT_EQ(world.service<Clock>(), &second);
+    EXPECT_EQ(world.service<Weather>(), &rain);
+    world.SetService<Clock>(nullptr);
+    EXPECT_EQ(world.service<Clock>(), nullptr);
+    EXPECT_EQ(world.service<Weather>(), &rain);
+    world.SetService<Clock>(&first);
+    EXPECT_EQ(world.service<Clock>(), &first);
 }

@@ -2,6 +2,7 @@
 #include "engine/core/quaternion.h"
 #include "engine/core/random.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -41,6 +42,30 @@ TEST(Math, TurningFormulasAboutYAndZ) {
     }
     // A horizontal push (x, 0, z) turned by 90 degrees about z becomes (0, x, z).
     ExpectNear(Quaternion::Euler(0, 0, 90) * Vector3{2, 0, 3}, {0, 2, 3});
+}
+
+// Turns about one or two axes (a zero on the others, of either sign) give the very bits the full
+// product of sines and cosines gives: the clips' poses, and what follows from them, do not move.
+TEST(Math, EulerWithZeroAnglesGivesTheSameBitsAsTheFullFormula) {
+    auto full = [](float xd, float yd, float zd) {
+        const float hx = xd * kDeg2Rad * 0.5f, hy = yd * kDeg2Rad * 0.5f, hz = zd * kDeg2Rad * 0.5f;
+        const float sx = std::sin(hx), cx = std::cos(hx), sy = std::sin(hy), cy = std::cos(hy);
+        const float sz = std::sin(hz), cz = std::cos(hz);
+        return Quaternion{cz * cy * sx + cx * sy * sz, cz * cx * sy - cy * sx * sz,
+                          cy * cx * sz - sy * sx * cz, cy * cx * cz + sy * sx * sz};
+    };
+    const Vector3 cases[] = {{-35, 0, 0},    {0, 90, 0},     {0, 0, -12.5f}, {0, -0.0f, 0},
+                             {-0.0f, 0, 20}, {10, 0, -0.0f}, {0, 0, 0},      {-0.0f, -0.0f, -0.0f},
+                             {30, 40, 0},    {0, 1e-30f, 0}};
+    for (const Vector3& e : cases) {
+        const Quaternion got = Quaternion::Euler(e.x, e.y, e.z), want = full(e.x, e.y, e.z);
+        const float g[4] = {got.x, got.y, got.z, got.w}, w[4] = {want.x, want.y, want.z, want.w};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(g[i], w[i]) << e.x << " " << e.y << " " << e.z << " part " << i;
+            EXPECT_EQ(std::signbit(g[i]), std::signbit(w[i]))
+                << e.x << " " << e.y << " " << e.z << " part " << i;
+        }
+    }
 }
 
 TEST(Math, EulerAppliesZThenXThenY) {

@@ -1,5 +1,10 @@
 #include "fixtures.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
 using namespace coretest;
 
 using Scenes = WorldTest;
@@ -217,4 +222,122 @@ TEST_F(Scenes, ComponentsWakingUpFindEveryObjectOfTheirSceneByTag) {
         {"name": "Coins", "children": [{"name": "A", "tag": "Money"}, {"name": "B", "tag": "Money"}]}]})",
                                     LoadSceneMode::Single));
     EXPECT_EQ(w.Find("First")->GetComponent<Counter>()->seen, 2u); // objects after it in the file count too
+}
+
+namespace {
+// What a loaded scene is made of, in hierarchy order: objects with their place and components with the
+// fields the test types carry (references by the name of what they point at).
+std::string Describe(World& w) {
+    std::ostringstream s;
+    auto name = [](const Object* o) {
+        if (auto* g = dynamic_cast<const GameObject*>(o)) return g->name;
+        if (auto* c = dynamic_cast<const Component*>(o)) return c->gameObject().name;
+        return std::string(o ? "?" : "none");
+    };
+    w.ForEachObject([&](GameObject& o) {
+        const Vector3 p = o.transform().localPosition(), e = o.transform().localRotation().eulerAngles();
+        s << o.name << " tag=" << o.tag() << " layer=" << o.layer() << " active=" << o.activeSelf() << " at "
+          << p.x << "," << p.y << "," << p.z << " turned " << e.y
+          << " parent=" << name(o.transform().parent() ? &o.transform().parent()->gameObject() : nullptr)
+          << "\n";
+        for (auto& c : o.components()) {
+            s << "  " << w.registry().TypeOf(*c)->name << " enabled=" << c->enabled();
+            if (auto* p = dynamic_cast<Probe*>(c.get())) s << " label=" << p->label;
+            if (auto* r = dynamic_cast<Runner*>(c.get()))
+                s << " speed=" << r->speed << " stamina=" << r->stamina;
+            if (auto* e = dynamic_cast<Everything*>(c.get())) {
+                s << " count=" << e->count << " text=" << e->text << " target=" << name(e->target.get())
+                  << " probe=" << name(e->probe.get()) << " prefab=" << name(e->prefab.get())
+                  << " tuning=" << (e->tuning ? e->tuning->speed : -1) << " points=";
+                for (auto& pt : e->points)
+                    s << name(pt.get()) << ";";
+            }
+            s << "\n";
+        }
+        return true;
+    });
+    return s.str();
+}
+} // namespace
+
+// A scene file is parsed once and its document kept: a scene loaded again, after others, is built exactly
+// as it was the first time.
+TEST_F(Scenes, ASceneLoadedAgainIsBuiltAsTheFirstTime) {
+    ASSERT_TRUE(world.LoadSceneNow("Town")) << Errors();
+    const std::string first = Describe(world);
+    ASSERT_NE(first.find("Coin A"), std::string::npos);
+    for (const char* other : {"Extra", "Town", "Extra"}) {
+        ASSERT_TRUE(world.LoadSceneNow(other)) << Errors();
+        ASSERT_TRUE(world.LoadSceneNow("Town")) << Errors();
+        EXPECT_EQ(Describe(world), first) << "after " << other;
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+// The game's content may change on disk while it runs: each load reads the file, and a changed file is
+// parsed anew; a broken one is refused with its error line at every load and loads again once mended.
+TEST_F(Scenes, AFileChangedBetweenLoadsIsReadAnewAndABrokenOneIsRefusedEachTime) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("haultown-kept-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    fs::copy_file(std::string(HT_TEST_DIR) + "/engine/core/content/project.json", dir / "project.json");
+    world.SetContentDir(dir.string());
+    struct Step {
+        const char* text;
+        const char* object; // the object the loaded scene holds; null: the load is refused
+    };
+    const Step steps[] = {
+        {R"({"objects": [{"name": "Bakery", "position": [1, 0, 0]}]})", "Bakery"},
+        {R"({"objects": [{"name": "Bakery", "position": [1, 0, 0]}]})", "Bakery"},
+        {R"({"objects": [{"name": "Florist", "position": [1, 0, 0]}]})", "Florist"},
+        {R"({"objects": [{"name": "Florist", "position": [2, 0, 0]}]})", "Florist"},
+        {R"({"objects": [{"name": "Florist", "position": [2, 0,, 0]}]})", nullptr},
+        {R"({"objects": [{"name": "Florist", "position": [2, 0,, 0]}]})", nullptr},
+        {R"({"objects": [{"name": "Bakery", "position": [1, 0, 0]}]})", "Bakery"},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        std::ofstream(dir / "scenes/Shop.json") << steps[i].text;
+        logs.clear();
+        const bool loaded = world.LoadSceneNow("Shop");
+        ASSERT_EQ(loaded, steps[i].object != nullptr) << Errors();
+        if (!loaded) {
+            EXPECT_NE(Errors().find("scenes/Shop.json: not valid JSON at line 1, column 52"),
+                      std::string::npos)
+                << Errors();
+            continue;
+        }
+        EXPECT_EQ(Errors(), "");
+        GameObject* o = world.Find(steps[i].object);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(world.loadedSceneNames(), std::vector<std::string>{"Shop"});
+        EXPECT_EQ(o->transform().position().x, i == 3 ? 2 : 1);
+    }
+    fs::remove_all(dir);
+}
+
+// Kept documents are bounded: a scene whose text is over the bound is parsed at every load, and keeping a
+// new one drops those loaded longest ago.
+TEST_F(Scenes, KeptScenesStayWithinTheirBound) {
+    ASSERT_TRUE(world.LoadSceneNow("Town"));
+    ASSERT_TRUE(world.LoadSceneNow("Extra"));
+    EXPECT_EQ(world.keptSceneCount(), 2u);
+    const std::string padded =
+        R"({"objects": [{"name": "Big"}]})" + std::string(World::kKeptSceneTextBytes, ' ');
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("haultown-bound-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    fs::copy(std::string(HT_TEST_DIR) + "/engine/core/content", dir, fs::copy_options::recursive);
+    world.SetContentDir(dir.string());
+    std::ofstream(dir / "scenes/Big.json") << padded;
+    ASSERT_TRUE(world.LoadSceneNow("Big")) << Errors();
+    EXPECT_NE(world.Find("Big"), nullptr);
+    EXPECT_EQ(world.keptSceneCount(), 2u); // too big to keep
+    // Just under the bound: kept, in place of both that were loaded before it.
+    std::ofstream(dir / "scenes/Big.json") << padded.substr(0, World::kKeptSceneTextBytes - 10);
+    ASSERT_TRUE(world.LoadSceneNow("Big")) << Errors();
+    EXPECT_EQ(world.keptSceneCount(), 1u);
+    fs::remove_all(dir);
 }

@@ -203,3 +203,43 @@ TEST_F(Reports, AReportHandlerMayDeactivateWhatItMeets) {
     EXPECT_LE(felt->triggers.size(), 1u);
     EXPECT_TRUE(logs.empty());
 }
+
+// The pairs of a moved body are looked for once per step, over all moved bodies at once: whatever jumps
+// into something, however far, meets it in the frame it got there, and a still pair is not told again.
+TEST_F(Reports, WhatJumpsIntoAnotherColliderMeetsItInThatFrame) {
+    struct Case {
+        const char* what;
+        bool kinematic;
+        bool trigger; // the one jumped into
+        bool targetHasBody;
+    };
+    const Case cases[] = {
+        {"kinematic into a pickup", true, true, false},
+        {"kinematic into a kinematic", true, false, true},
+        {"dynamic into a static wall", false, false, false},
+        {"dynamic into a pickup", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* target = Object("Target", {30, 0.5f, 0});
+        Box(target, {1, 1, 1}, c.trigger);
+        if (c.targetHasBody) Body(target, true, false);
+        auto* seen = target->AddComponent<Listener>();
+        GameObject* jumper = Object("Jumper", {-30, 0.5f, 0});
+        Box(jumper, {0.5f, 0.5f, 0.5f});
+        Body(jumper, c.kinematic, false);
+        auto* felt = jumper->AddComponent<Listener>();
+        Run(0.2f);
+        ASSERT_TRUE(felt->triggers.empty() && felt->collisions.empty());
+        jumper->transform().SetPosition({29.4f, 0.5f, 0}); // 59 units in one frame, into the target's side
+        world.Step(kDt);
+        const size_t met = c.trigger ? felt->triggers.size() : felt->collisions.size();
+        EXPECT_EQ(met, 1u);
+        EXPECT_EQ(c.trigger ? seen->triggers.size() : seen->collisions.size(), 1u);
+        Run(0.2f);
+        EXPECT_EQ(c.trigger ? felt->triggers.size() : felt->collisions.size(), met);
+        world.Destroy(target);
+        world.Destroy(jumper);
+        world.Step(kDt);
+    }
+}

@@ -1,6 +1,8 @@
 // Which UI element lies under a point or a finger, and how elements are placed.
 #include "tests/engine/ui/ui_fixture.h"
 
+#include <functional>
+
 namespace {
 
 using engine::Vector2;
@@ -132,6 +134,52 @@ TEST_F(HitTest, MovesThroughTheTransformSurviveTheLayout) {
     float s = Get<engine::Canvas>("Canvas")->scaleFactor();
     EXPECT_NEAR(moved.x, 540 + (100 - 540) * s, 0.01f);
     EXPECT_NEAR(moved.y, 1200 + (300 - 960) * s, 0.01f);
+}
+
+// Frames over a still screen leave the elements' poses as they are (whatever reads them, a world pose or
+// a watcher, sees no change); a change of the screen, an anchored position or an anchor still moves them
+// on the next frame.
+TEST_F(HitTest, AStillScreenLeavesItsElementsPosesUnchangedFromFrameToFrame) {
+    ASSERT_TRUE(Load(kLayout));
+    auto* bar = Get<engine::RectTransform>("Canvas/TopBar");
+    auto* label = Get<engine::RectTransform>("Canvas/Panel/Label");
+    auto* panel = Get<engine::RectTransform>("Canvas/Panel");
+    Step();
+    struct Case {
+        const char* what;
+        std::function<void()> change; // null: none
+        bool barMoves, labelMoves;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, false, false},
+        {"the panel's anchored position",
+         [&] {
+             panel->anchoredPosition = {10, 20};
+         },
+         false, true},
+        {"the bar's anchors",
+         [&] {
+             bar->anchorMin = {0.5f, 1};
+         },
+         true, false},
+        {"the screen's size",
+         [&] {
+             screen = {1080, 2400, 400};
+         },
+         true, true},
+        {"nothing again", nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t barAt = bar->transform().poseStamp(), labelAt = label->transform().poseStamp();
+        const engine::Vector3 labelWas = label->transform().position();
+        if (c.change) c.change();
+        Step();
+        Step();
+        EXPECT_EQ(bar->transform().poseStamp() != barAt, c.barMoves);
+        EXPECT_EQ(label->transform().poseStamp() != labelAt, c.labelMoves);
+        EXPECT_EQ(!(label->transform().position() == labelWas), c.labelMoves);
+    }
 }
 
 } // namespace

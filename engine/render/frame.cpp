@@ -58,6 +58,7 @@ struct Pending {
     int mesh;
     bool unlit;
     bool cutaway;
+    bool fogged;
     float depth;
     InstanceData data;
 };
@@ -66,6 +67,7 @@ struct Pending {
 struct FocusPart {
     int mesh;
     bool unlit;
+    bool fogged;
     InstanceData data;
 };
 
@@ -134,10 +136,14 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
     const float tanHalf = std::tan(Clamp(out.camera.fieldOfView, 1e-3f, 179.0f) * kDeg2Rad * 0.5f);
     const float pixelsAtUnitDepth = static_cast<float>(out.camera.height) * 0.5f / tanHalf;
     const float nearest = std::max(cam.nearClipPlane, 1e-3f);
+    // A sphere whose far side is nearer than this is out of the fog's reach.
+    const float fogFrom = out.camera.fogStart - kFogStartMargin;
+    auto fogged = [&](Vector3 center, float radius) { return (center - eye).magnitude() + radius > fogFrom; };
 
     // Solid instances grouped by (mesh, shading) in buckets; see-through ones sorted by depth later.
     MeshLibrary& meshes = rw.meshes();
     std::vector<std::vector<InstanceData>> solid(static_cast<size_t>(meshes.count() + 8) * 2);
+    std::vector<uint8_t> solidFogged(solid.size());
     std::vector<Pending> clear;
     // The focus's body parts, when hidden parts are to show as a silhouette.
     const Transform* focus = cam.focus && cam.silhouetteColor.a > 0.001f ? &cam.focus->transform() : nullptr;
@@ -167,20 +173,25 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
         if (depth > nearest)
             mesh = meshes.Detail(mesh, scale * pixelsAtUnitDepth / depth, kMaxDetailErrorPixels);
         Color color = r->materialColor();
+        const bool distant = fogged(center, radius);
         if (r->transparent() || r->cutaway()) {
-            Pending p{mesh, r->unlit(), r->cutaway(), Vector3::Dot(center - eye, fwd), {}};
+            Pending p{mesh, r->unlit(), r->cutaway(), distant, Vector3::Dot(center - eye, fwd), {}};
             Fill(p.data, m, color);
             clear.push_back(p);
             continue;
         }
         if (focus && Below(&r->transform(), focus) && dynamic_cast<const SkinnedMeshRenderer*>(r)) {
-            FocusPart& part = body.emplace_back(FocusPart{mesh, r->unlit(), {}});
+            FocusPart& part = body.emplace_back(FocusPart{mesh, r->unlit(), distant, {}});
             Fill(part.data, m, color);
             continue;
         }
         size_t key = static_cast<size_t>(mesh) * 2 + (r->unlit() ? 1 : 0);
-        if (key >= solid.size()) solid.resize(key + 1);
+        if (key >= solid.size()) {
+            solid.resize(key + 1);
+            solidFogged.resize(key + 1);
+        }
         Fill(solid[key].emplace_back(), m, color);
+        solidFogged[key] |= distant ? 1 : 0;
     }
     for (size_t key = 0; key < solid.size(); ++key) {
         if (solid[key].empty()) continue;
@@ -189,6 +200,7 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
         b.unlit = key % 2 == 1;
         b.first = static_cast<uint32_t>(out.instances.size());
         b.count = static_cast<uint32_t>(solid[key].size());
+        b.fogged = solidFogged[key] != 0;
         out.instances.insert(out.instances.end(), solid[key].begin(), solid[key].end());
         out.batches.push_back(b);
     }
@@ -214,6 +226,7 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
                     b.first = static_cast<uint32_t>(out.instances.size());
                     out.batches.push_back(b);
                 }
+                out.batches.back().fogged |= part.fogged;
                 InstanceData d = part.data;
                 if (silhouette) {
                     const Color s = cam.silhouetteColor;
@@ -246,6 +259,7 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
         }
         Fill(out.instances.emplace_back(), Mat4::TRS(at, {}, {diameter, 1, diameter}),
              Color(0.05f, 0.06f, 0.1f, alpha));
+        shadows.fogged |= fogged(at, diameter * 0.5f);
     }
     shadows.count = static_cast<uint32_t>(out.instances.size()) - shadows.first;
     if (shadows.count > 0) out.batches.push_back(shadows);
@@ -268,6 +282,7 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
         }
         out.instances.push_back(p.data);
         out.batches.back().count++;
+        out.batches.back().fogged |= p.fogged;
     }
 }
 

@@ -26,6 +26,7 @@ struct DrawBatch {
     bool unlit = false;
     bool cutaway = false;    // opened round the camera's focus (see Material::cutaway)
     bool silhouette = false; // drawn only where something nearer hides it (flat, blended)
+    bool fogged = false;     // some of it may lie far enough away for the distance fog
 };
 
 struct CameraFrame {
@@ -69,9 +70,13 @@ struct FrameList {
 
 // How far (in pixels) a coarser version of a shape may draw its surface from the full shape's.
 inline constexpr float kMaxDetailErrorPixels = 0.5f;
+// How much nearer than the fog's start (world units) a thing's far side may come and still be drawn as
+// if fogged: room for the rounding of the distance worked out for each pixel.
+inline constexpr float kFogStartMargin = 0.01f;
 
 // Builds what camera sees of the render world into out (cleared first). Shapes far enough away are drawn
-// with coarser versions of themselves (MeshLibrary::Detail).
+// with coarser versions of themselves (MeshLibrary::Detail); only batches that reach the fog's start are
+// marked to be fogged.
 void BuildFrame(RenderWorld& rw, const Camera& camera, FrameList& out);
 
 // The frustum planes of a view-projection matrix (inward normals), and a sphere test against them.

@@ -26,8 +26,9 @@ std::string GlRenderer::shaderVersionLine() const {
     return gl_.es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
 }
 
-unsigned GlRenderer::Compile(const char* vs, const char* fs, const char* what, std::string& err) {
-    std::string head = shaderVersionLine();
+unsigned GlRenderer::Compile(const char* vs, const char* fs, const char* what, std::string& err,
+                             const std::string& defines) {
+    std::string head = shaderVersionLine() + defines;
     auto stage = [&](GLenum kind, const char* body) -> unsigned {
         unsigned s = gl_.CreateShader(kind);
         const char* parts[2] = {head.c_str(), body};
@@ -71,23 +72,31 @@ unsigned GlRenderer::Compile(const char* vs, const char* fs, const char* what, s
 }
 
 bool GlRenderer::Init(std::string& err) {
-    meshProgram_ = Compile(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", err);
-    if (meshProgram_) skyProgram_ = Compile(shaders::kSkyVertex, shaders::kSkyFragment, "sky", err);
+    bool compiled = true;
+    for (unsigned v = 0; v < kMeshVariants && compiled; ++v) {
+        std::string defines =
+            std::string(v & kFogged ? "#define FOG 1\n" : "") + (v & kCutaway ? "#define CUTAWAY 1\n" : "");
+        MeshProgram& p = meshPrograms_[v];
+        p.id = Compile(shaders::kMeshVertex, shaders::kMeshFragment, "mesh", err, defines);
+        compiled = p.id != 0;
+        if (!compiled) break;
+        p.uViewProj = gl_.GetUniformLocation(p.id, "uViewProj");
+        p.uLightDir = gl_.GetUniformLocation(p.id, "uLightDir");
+        p.uLightColor = gl_.GetUniformLocation(p.id, "uLightColor");
+        p.uAmbient = gl_.GetUniformLocation(p.id, "uAmbient");
+        p.uEye = gl_.GetUniformLocation(p.id, "uEye");
+        p.uFogColor = gl_.GetUniformLocation(p.id, "uFogColor");
+        p.uFog = gl_.GetUniformLocation(p.id, "uFog");
+        p.uUnlit = gl_.GetUniformLocation(p.id, "uUnlit");
+        p.uCutaway = gl_.GetUniformLocation(p.id, "uCutaway");
+    }
+    if (compiled) skyProgram_ = Compile(shaders::kSkyVertex, shaders::kSkyFragment, "sky", err);
     if (skyProgram_)
         spriteProgram_ = Compile(shaders::kSpriteVertex, shaders::kSpriteFragment, "sprite", err);
     if (!spriteProgram_) {
         DeleteAll();
         return false;
     }
-    uViewProj_ = gl_.GetUniformLocation(meshProgram_, "uViewProj");
-    uLightDir_ = gl_.GetUniformLocation(meshProgram_, "uLightDir");
-    uLightColor_ = gl_.GetUniformLocation(meshProgram_, "uLightColor");
-    uAmbient_ = gl_.GetUniformLocation(meshProgram_, "uAmbient");
-    uEye_ = gl_.GetUniformLocation(meshProgram_, "uEye");
-    uFogColor_ = gl_.GetUniformLocation(meshProgram_, "uFogColor");
-    uFog_ = gl_.GetUniformLocation(meshProgram_, "uFog");
-    uUnlit_ = gl_.GetUniformLocation(meshProgram_, "uUnlit");
-    uCutaway_ = gl_.GetUniformLocation(meshProgram_, "uCutaway");
     uSkyTop_ = gl_.GetUniformLocation(skyProgram_, "uTop");
     uSkyHorizon_ = gl_.GetUniformLocation(skyProgram_, "uHorizon");
     uSkyPitch_ = gl_.GetUniformLocation(skyProgram_, "uPitch");
@@ -161,7 +170,11 @@ void GlRenderer::DeleteAll() {
     for (AtlasTexture& a : atlas_)
         if (a.tex) gl_.DeleteTextures(1, &a.tex);
     atlas_.clear();
-    for (unsigned* p : {&meshProgram_, &skyProgram_, &spriteProgram_})
+    for (MeshProgram& p : meshPrograms_) {
+        if (p.id) gl_.DeleteProgram(p.id);
+        p = {};
+    }
+    for (unsigned* p : {&skyProgram_, &spriteProgram_})
         if (*p) {
             gl_.DeleteProgram(*p);
             *p = 0;
@@ -288,6 +301,26 @@ void GlRenderer::DrawSky(const CameraFrame& cam) {
     stats_.triangles += 1;
 }
 
+GlRenderer::MeshProgram& GlRenderer::UseMeshProgram(unsigned variant, const CameraFrame& cam) {
+    MeshProgram& p = meshPrograms_[variant];
+    gl_.UseProgram(p.id);
+    if (p.cameraSet) return p;
+    p.cameraSet = true;
+    const Mat4 vp = cam.projection * cam.view;
+    gl_.UniformMatrix4fv(p.uViewProj, 1, GL_FALSE, vp.m);
+    const Vector3 l = cam.lightDirection.normalized();
+    gl_.Uniform3f(p.uLightDir, l.x, l.y, l.z);
+    gl_.Uniform3f(p.uLightColor, cam.lightColor.r, cam.lightColor.g, cam.lightColor.b);
+    gl_.Uniform3f(p.uAmbient, cam.ambient.r, cam.ambient.g, cam.ambient.b);
+    if (variant & kFogged) {
+        gl_.Uniform3f(p.uEye, cam.eye.x, cam.eye.y, cam.eye.z);
+        gl_.Uniform3f(p.uFogColor, cam.skyHorizon.r, cam.skyHorizon.g, cam.skyHorizon.b);
+        gl_.Uniform2f(p.uFog, cam.fogStart, cam.fogEnd);
+    }
+    if (variant & kCutaway) gl_.Uniform4f(p.uCutaway, cam.cutawayX, cam.cutawayY, cam.cutawayRadius, 1);
+    return p;
+}
+
 void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) {
     if (!ready_) return;
     const CameraFrame& cam = frame.camera;
@@ -320,16 +353,8 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     }
     gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), frame.instances.data());
 
-    gl_.UseProgram(meshProgram_);
-    Mat4 vp = cam.projection * cam.view;
-    gl_.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, vp.m);
-    Vector3 l = cam.lightDirection.normalized();
-    gl_.Uniform3f(uLightDir_, l.x, l.y, l.z);
-    gl_.Uniform3f(uLightColor_, cam.lightColor.r, cam.lightColor.g, cam.lightColor.b);
-    gl_.Uniform3f(uAmbient_, cam.ambient.r, cam.ambient.g, cam.ambient.b);
-    gl_.Uniform3f(uEye_, cam.eye.x, cam.eye.y, cam.eye.z);
-    gl_.Uniform3f(uFogColor_, cam.skyHorizon.r, cam.skyHorizon.g, cam.skyHorizon.b);
-    gl_.Uniform2f(uFog_, cam.fogStart, cam.fogEnd);
+    for (MeshProgram& p : meshPrograms_)
+        p.cameraSet = false;
 
     gl_.Enable(GL_DEPTH_TEST);
     gl_.DepthFunc(GL_LEQUAL);
@@ -339,13 +364,11 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
     // that clockwise on screen.
     gl_.FrontFace(GL_CW);
     bool blending = false, behind = false;
-    float unlit = -1, cutaway = -1;
     for (const DrawBatch& b : frame.batches) {
         if (b.mesh < 0 || b.count == 0) continue;
         if (skyDue && b.transparent) {
             skyDue = false;
             DrawSky(cam);
-            gl_.UseProgram(meshProgram_);
             gl_.Enable(GL_CULL_FACE);
         }
         if (b.transparent != blending) {
@@ -364,15 +387,13 @@ void GlRenderer::DrawScene(RenderWorld& rw, const FrameList& frame, bool clear) 
             behind = b.silhouette;
             gl_.DepthFunc(behind ? GL_GREATER : GL_LEQUAL);
         }
-        float u = b.unlit ? 1.0f : 0.0f;
-        if (u != unlit) {
-            unlit = u;
-            gl_.Uniform1f(uUnlit_, u);
-        }
-        float cut = b.cutaway && cam.cutawayRadius > 0 ? 1.0f : 0.0f;
-        if (cut != cutaway) {
-            cutaway = cut;
-            gl_.Uniform4f(uCutaway_, cam.cutawayX, cam.cutawayY, cam.cutawayRadius, cut);
+        const unsigned variant =
+            (b.fogged ? kFogged : 0u) | (b.cutaway && cam.cutawayRadius > 0 ? kCutaway : 0u);
+        MeshProgram& program = UseMeshProgram(variant, cam);
+        const float u = b.unlit ? 1.0f : 0.0f;
+        if (u != program.unlit) {
+            program.unlit = u;
+            gl_.Uniform1f(program.uUnlit, u);
         }
         GpuMesh& m = Mesh(rw, b.mesh);
         gl_.BindVertexArray(m.vao);

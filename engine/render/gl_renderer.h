@@ -5,6 +5,7 @@
 #include "engine/render/gl_api.h"
 #include "engine/render/sprite_list.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -65,7 +66,18 @@ private:
         unsigned tex = 0;
         int version = 0;
     };
-    unsigned Compile(const char* vs, const char* fs, const char* what, std::string& err);
+    // A mesh program variant: what its pixels work out (see shaders::kMeshFragment).
+    enum MeshVariant : unsigned { kFogged = 1, kCutaway = 2, kMeshVariants = 4 };
+    struct MeshProgram {
+        unsigned id = 0;
+        int uViewProj = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1, uEye = -1, uFogColor = -1,
+            uFog = -1, uUnlit = -1, uCutaway = -1;
+        float unlit = -1;       // what uUnlit holds
+        bool cameraSet = false; // it holds the current view's camera and light
+    };
+    unsigned Compile(const char* vs, const char* fs, const char* what, std::string& err,
+                     const std::string& defines = {});
+    MeshProgram& UseMeshProgram(unsigned variant, const CameraFrame& cam);
     GpuMesh& Mesh(RenderWorld& rw, int id);
     Target* BindTarget(int renderTexture, int width, int height);
     unsigned DepthFor(int width, int height);
@@ -77,7 +89,8 @@ private:
     const GlApi& gl_;
     Log& log_;
     bool ready_ = false;
-    unsigned meshProgram_ = 0, skyProgram_ = 0, spriteProgram_ = 0;
+    std::array<MeshProgram, kMeshVariants> meshPrograms_;
+    unsigned skyProgram_ = 0, spriteProgram_ = 0;
     unsigned emptyVao_ = 0, instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     unsigned spriteVao_ = 0, spriteVbo_ = 0, spriteEbo_ = 0;
@@ -90,8 +103,6 @@ private:
     int screenW_ = 1, screenH_ = 1;
     FrameStats stats_;
     // Uniform locations.
-    int uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uEye_ = -1, uFogColor_ = -1,
-        uFog_ = -1, uUnlit_ = -1, uCutaway_ = -1;
     int uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyPitch_ = -1, uSkyTan_ = -1;
     int uSpriteScreen_ = -1, uSpriteTex_ = -1;
 };

@@ -39,29 +39,40 @@ void main() {
 }
 )";
 
+// The mesh fragment shader comes in variants, chosen per draw by what it needs (defined names before the
+// text): FOG, distance fog toward the horizon colour, for draws that reach far enough for it; CUTAWAY,
+// the see-through circle round the camera's focus. A draw that needs neither gives each pixel its
+// corner's colour as it stands, which is most of a frame in play.
 inline constexpr const char* kMeshFragment = R"(
-in vec3 vWorld;
 flat in vec4 vLit;
+#ifdef FOG
+in vec3 vWorld;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-// The cut-away circle: centre and radius in pixels, and 1 when this batch opens inside it.
+#endif
+#ifdef CUTAWAY
+// The cut-away circle: centre and radius in pixels.
 uniform vec4 uCutaway;
+#endif
 out vec4 oColor;
 void main() {
     vec3 color = vLit.rgb;
+    float alpha = vLit.a;
+#ifdef CUTAWAY
+    // Solid outside the circle, see-through inside, with a darker rim where the cut runs.
+    float d = distance(gl_FragCoord.xy, uCutaway.xy) / max(uCutaway.z, 1.0);
+    float open = 1.0 - smoothstep(0.82, 1.0, d);
+    float rim = smoothstep(0.74, 0.88, d) * (1.0 - smoothstep(0.96, 1.06, d));
+    color *= 1.0 - 0.4 * rim;
+    alpha = mix(1.0, alpha, open);
+#endif
+#ifdef FOG
     float span = max(uFog.y - uFog.x, 0.001);
     float fog = clamp((distance(vWorld, uEye) - uFog.x) / span, 0.0, 1.0);
-    float alpha = vLit.a;
-    if (uCutaway.w > 0.5) {
-        // Solid outside the circle, see-through inside, with a darker rim where the cut runs.
-        float d = distance(gl_FragCoord.xy, uCutaway.xy) / max(uCutaway.z, 1.0);
-        float open = 1.0 - smoothstep(0.82, 1.0, d);
-        float rim = smoothstep(0.74, 0.88, d) * (1.0 - smoothstep(0.96, 1.06, d));
-        color *= 1.0 - 0.4 * rim;
-        alpha = mix(1.0, alpha, open);
-    }
-    oColor = vec4(mix(color, uFogColor, fog), alpha);
+    color = mix(color, uFogColor, fog);
+#endif
+    oColor = vec4(color, alpha);
 }
 )";
 

@@ -133,6 +133,8 @@ TEST_F(Scenes, ContentErrorsNameFileObjectAndFieldAndLoadNothing) {
         {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "offset": [1, 1e300, 2]}]}]})",
          "Everything.offset: expected [x, y, z], element 1: the number 1e+300 is too large"},
         {R"([1, 2, 3])", "expected {\"objects\": [...]}"},
+        {R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+         "not valid JSON: number overflow parsing '1e400'"},
     };
     for (const Case& c : cases) {
         logs.clear();

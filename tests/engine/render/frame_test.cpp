@@ -143,6 +143,45 @@ TEST_F(FrameTest, SmallShapesOnScreenAreDrawnWithCoarserVersionsOfThemselves) {
     EXPECT_EQ(f.batches[0].mesh, made);
 }
 
+TEST_F(FrameTest, OnlyBatchesThatReachTheFogsStartAreMarkedToBeFogged) {
+    // The camera at z = -10 looks along +z with the fog from 45 units; a unit cube's bounding sphere
+    // reaches 1.5 units (half its three sides) from its centre.
+    cam->fogStart = 45;
+    cam->fogEnd = 140;
+    auto* shadowed = world->CreateGameObject("Shadowed")->AddComponent<engine::BlobShadow>();
+    shadowed->size = 2;
+    const struct {
+        const char* what;
+        float nearZ, farZ; // a second cube of the same mesh and material when farZ > 0
+        bool seeThrough;
+        float shadowZ; // a blob shadow on the ground there when > 0
+        bool fogged;
+    } cases[] = {
+        {"near: far side 41.5 units away", 30, 0, false, 0, false},
+        {"far side just short of the start", 33.45f, 0, false, 0, false},
+        {"far side just past the start", 33.6f, 0, false, 0, true},
+        {"one of a batch reaches the fog", 0, 80, false, 0, true},
+        {"see-through and near", 0, 0, true, 0, false},
+        {"see-through and far", 60, 0, true, 0, true},
+        {"a far shadow", 0, 0, false, 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<engine::MeshRenderer*> made{Add("cube", {0, 0, c.nearZ}, c.seeThrough ? glass : nullptr)};
+        if (c.farZ > 0) made.push_back(Add("cube", {0, 0, c.farZ}));
+        shadowed->gameObject().SetActive(c.shadowZ > 0);
+        shadowed->transform().SetPosition({0, 0, c.shadowZ});
+        engine::FrameList f = Build();
+        ASSERT_FALSE(f.batches.empty());
+        EXPECT_EQ(f.batches.back().fogged, c.fogged);
+        if (c.shadowZ > 0) {
+            EXPECT_FALSE(f.batches.front().fogged) << "the near cube's own batch";
+        }
+        for (engine::MeshRenderer* r : made)
+            r->gameObject().SetActive(false);
+    }
+}
+
 TEST_F(FrameTest, RendererColourOverridesTheMaterialUntilANewMaterialArrives) {
     auto* r = Add("cube", {0, 0, 0}, glass);
     EXPECT_EQ(r->materialColor(), glass->color);

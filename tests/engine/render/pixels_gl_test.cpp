@@ -122,6 +122,35 @@ TEST_F(PixelTest, SeeThroughThingsBlendOverTheSkyAndSolidOnesHideIt) {
     EXPECT_TRUE(Near(red, 255, 0, 0)) << Show(red);
 }
 
+TEST_F(PixelTest, FogFadesFarThingsToTheHorizonAndLeavesNearOnesTheirExactColour) {
+    // Three red cubes of one batch (near, halfway into the fog, past its end) and a green ball on its own.
+    const char* scene = R"({"objects": [
+      {"name": "Camera", "position": [0, 1, -10],
+       "components": [{"type": "Camera", "fieldOfView": 60, "skyHorizon": "#E0D0B0", "fogStart": 20, "fogEnd": 60}]},
+      {"name": "Near", "position": [-1.5, 1, 0],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#FF0000"}]},
+      {"name": "Halfway", "position": [3, 1, 32], "scale": [3, 3, 3],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#FF0000"}]},
+      {"name": "Far", "position": [-25, 1, 95], "scale": [10, 10, 10],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#FF0000"}]},
+      {"name": "Ball", "position": [1.5, 1, 0],
+       "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": {"asset": "materials/unlit"}, "color": "#00FF00"}]}
+    ]})";
+    ASSERT_TRUE(world->LoadSceneFromText("Fog", scene, engine::LoadSceneMode::Single));
+    DrawFrame();
+    EXPECT_TRUE(Near(AtWorld({-1.5f, 1, -0.5f}), 255, 0, 0, 0)) << Show(AtWorld({-1.5f, 1, -0.5f}));
+    EXPECT_TRUE(Near(AtWorld({1.5f, 1, -0.5f}), 0, 255, 0, 0)) << Show(AtWorld({1.5f, 1, -0.5f}));
+    EXPECT_TRUE(Near(AtWorld({-25, 1, 90}), 0xE0, 0xD0, 0xB0, 1))
+        << "past the fog's end: the horizon's colour";
+    // The halfway cube's front face, 40.6 units off: a little over half fogged.
+    const engine::Vector3 face{3, 1, 30.5f};
+    const float fog = ((face - engine::Vector3{0, 1, -10}).magnitude() - 20) / 40;
+    testgl::Pixel mid = AtWorld(face);
+    EXPECT_TRUE(Near(mid, static_cast<int>(255 * (1 - fog) + 0xE0 * fog), static_cast<int>(0xD0 * fog),
+                     static_cast<int>(0xB0 * fog), 3))
+        << "fog " << fog << ": " << Show(mid);
+}
+
 TEST_F(PixelTest, BlobShadowDarkensTheGroundUnderItsObjectOnly) {
     const char* scene = R"({"objects": [
       {"name": "Camera", "position": [0, 10, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},

@@ -19,6 +19,9 @@ constexpr float kTurnSpeedMin = 0.05f; // slower than this, an agent does not tu
 constexpr float kAvoidanceRangeRadii = 12.0f;
 constexpr float kAvoidanceRangeMinRadii = 3.0f;
 constexpr float kShortcutRangeRadii = 30.0f; // how far ahead a shortcut is looked for, in radii
+// The crowd steers its agents this often (seconds), and a frame this share short of it still steps.
+constexpr float kCrowdStepSeconds = 1.0f / 30;
+constexpr float kCrowdStepSlack = 0.05f;
 // An agent that does not steer keeps the walls within this distance (world units) of where it stands,
 // looked for again once it has gone this share of its range (the crowd's own refresh is at a quarter).
 constexpr float kOwnWallsRange = 0.01f;
@@ -255,14 +258,16 @@ Vector3 Navigation::Impl::SurfaceUp(AgentRecord& r, dtPolyRef ref) const {
     return up;
 }
 
-void Navigation::Impl::WriteBack(AgentRecord& r, float dt) {
+// Writes the agent's pose to its object: where the crowd last put it, and ahead of that along its
+// velocity by the time since (between two crowd steps).
+void Navigation::Impl::WriteBack(AgentRecord& r, float dt, float ahead) {
     const dtCrowdAgent* ag = crowd->getAgent(r.idx);
     NavMeshAgent& a = *r.agent;
     Transform& t = a.transform();
     const Vector3 v = V(ag->vel);
     const Vector3 flat{v.x, 0, v.z};
     const bool turns = a.updateRotation && flat.magnitude() > kTurnSpeedMin;
-    const Vector3 at = V(ag->npos) + Vector3::up() * a.baseOffset;
+    const Vector3 at = V(ag->npos) + flat * ahead + Vector3::up() * a.baseOffset;
     // An agent that stands where it was last written, its object untouched since, changes nothing: the
     // object's pose is left alone, so nothing downstream sees it move.
     if (!turns && Same(at, r.wrote) && t.poseStamp() == r.stamp) return;
@@ -303,6 +308,19 @@ void Navigation::Impl::SteerOrWalk(AgentRecord& r) {
 void Navigation::Impl::Step(float dt) {
     EnsureMesh();
     if (!crowd) return;
+    // The crowd steers at most kCrowdStepSeconds apart (a frame shorter than that waits for the next);
+    // in between, the objects move on along their agents' velocities every frame.
+    sinceCrowdStep += std::max(0.0f, dt);
+    bool steps = sinceCrowdStep >= kCrowdStepSeconds * (1 - kCrowdStepSlack);
+    // An agent about to come within its stopping distance has the crowd step now, so that it stops where
+    // it would have stopped had the crowd stepped every frame.
+    for (auto& up : agents) {
+        const AgentRecord& r = *up;
+        if (steps) break;
+        if (r.idx < 0 || !r.hasTarget || r.holding || r.agent->stoppingDistance <= 0) continue;
+        const float speed = V(crowd->getAgent(r.idx)->vel).magnitude();
+        steps = Remaining(r) - speed * sinceCrowdStep <= r.agent->stoppingDistance;
+    }
     for (auto& up : agents) {
         AgentRecord& r = *up;
         if (r.idx < 0) Place(r);
@@ -316,7 +334,7 @@ void Navigation::Impl::Step(float dt) {
             crowd->updateAgentParameters(r.idx, &p);
         }
         ApplyHold(r);
-        SteerOrWalk(r);
+        if (steps) SteerOrWalk(r);
         // Moved by the game since the last write? The pose stamp tells cheaply when it was not.
         const Transform& t = a.transform();
         if (t.poseStamp() != r.stamp) {
@@ -324,16 +342,19 @@ void Navigation::Impl::Step(float dt) {
             if (!Same(at, r.written)) MoveTo(r, at - Vector3::up() * a.baseOffset);
         }
     }
-    crowd->update(dt, nullptr);
+    if (steps) {
+        crowd->update(sinceCrowdStep, nullptr);
+        sinceCrowdStep = 0;
+    }
     for (auto& up : agents) {
         AgentRecord& r = *up;
         if (r.idx < 0) continue;
         const float stop = r.agent->stoppingDistance;
-        if (r.hasTarget && stop > 0) {
+        if (steps && r.hasTarget && stop > 0) {
             r.withinStop = Remaining(r) <= stop + (r.holding ? kStopSlack : 0.0f);
             ApplyHold(r);
         }
-        WriteBack(r, dt);
+        WriteBack(r, dt, sinceCrowdStep);
     }
 }
 

@@ -60,6 +60,7 @@ struct Navigation::Impl {
     int systemId = 0;
     int preStepId = 0;
     PhysicsWorld* physics = nullptr; // whose pre-step runs the navigation, if any
+    float sinceCrowdStep = 0;        // seconds of frames since the crowd last steered
 
     bool Build(const NavMeshSurface& s);
     void EnsureMesh();
@@ -79,7 +80,7 @@ struct Navigation::Impl {
     float Remaining(const AgentRecord& r) const;
     void MoveTo(AgentRecord& r, Vector3 feet);
     Vector3 SurfaceUp(AgentRecord& r, dtPolyRef ref) const;
-    void WriteBack(AgentRecord& r, float dt);
+    void WriteBack(AgentRecord& r, float dt, float ahead);
     void Step(float dt);
 };
 

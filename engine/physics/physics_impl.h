@@ -50,7 +50,6 @@ struct ColliderRecord {
     std::vector<const Transform*> chain;
     size_t index = 0;            // in the world's collider list
     WatchedPose* pose = nullptr; // its transform's
-    int quietFrames = 0;         // frames since it last moved or changed
     Vector3 scale;
 };
 
@@ -164,8 +163,11 @@ struct PhysicsWorld::Impl {
     std::vector<WatchedPose*> changedPoses; // told since the last scene read
     std::vector<WatchedPose*> readPoses;
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // registration order
-    std::vector<std::unique_ptr<Actor>> actors;             // bodies and own actors of static and triggers
-    std::vector<Actor*> bodyActors;                         // registered bodies, registration order
+    // Per collider (by its index): scene reads since it last moved or changed. Kept apart from the records
+    // so that the colliders left alone in a read are passed over without visiting their records.
+    std::vector<int> quietFrames;
+    std::vector<std::unique_ptr<Actor>> actors; // bodies and own actors of static and triggers
+    std::vector<Actor*> bodyActors;             // registered bodies, registration order
     std::unordered_map<const GameObject*, Actor*> bodyByObject;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<Actor*> dirty; // actors whose shape must be rebuilt

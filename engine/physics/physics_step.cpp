@@ -123,14 +123,13 @@ void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
     bool relink = false;
     bool changed = false;
     // A new parent anywhere above tells the pose: with the pose untold the chain is unchanged too.
+    int& quiet = quietFrames[r->index];
     if (!Moved(r->pose)) {
-        // A collider that has neither moved nor changed for a while is looked at every few frames.
-        if (r->quietFrames >= kSettledAfter && (syncs + r->index) % kSettledEvery != 0) return;
         if (RefreshFields(r, false, changed)) topologyDirty = true;
-        r->quietFrames = changed ? 0 : r->quietFrames + 1;
+        quiet = changed ? 0 : quiet + 1;
         return;
     }
-    r->quietFrames = 0;
+    quiet = 0;
     for (const Transform* link : r->chain) {
         if (t != link) {
             relink = true;
@@ -159,10 +158,14 @@ void PhysicsWorld::Impl::SyncIn() {
     for (WatchedPose* p : readPoses) {
         p->queued = false;
         p->readAt = syncs;
+        for (const ColliderRecord* r : p->colliders)
+            quietFrames[r->index] = 0; // moved: looked at now
     }
     readPoses.clear();
-    for (auto& r : colliders)
-        ColliderChanged(r.get());
+    // A collider that has neither moved nor changed for a while is looked at every few reads.
+    for (size_t i = 0; i < colliders.size(); ++i)
+        if (quietFrames[i] < kSettledAfter || (syncs + i) % kSettledEvery == 0)
+            ColliderChanged(colliders[i].get());
     EnsureBuilt();
     if (jointsDirty) {
         jointsDirty = false;

@@ -357,6 +357,7 @@ void PhysicsWorld::Impl::AddCollider(Collider* c) {
     rec->pose->colliders.push_back(rec.get());
     c->record_ = rec.get();
     colliders.push_back(std::move(rec));
+    quietFrames.push_back(0);
     topologyDirty = true;
 }
 
@@ -380,6 +381,8 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
     colliders[i] = std::move(colliders.back());
     colliders[i]->index = i;
     colliders.pop_back();
+    quietFrames[i] = quietFrames.back();
+    quietFrames.pop_back();
 }
 
 void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {

@@ -344,3 +344,22 @@ TEST_F(Agents, AgentsSteeringRoundEachOtherBesideAWallDoNotHeadIntoIt) {
     EXPECT_LT(Vector3::Distance(a->transform().position(), {12, 0, -1.9f}), 0.3f);
     EXPECT_LT(Vector3::Distance(b->transform().position(), {-12, 0, -1.5f}), 0.3f);
 }
+
+// The crowd steers its agents thirty times a second; between its steps each object still moves on every
+// frame, as far as its speed takes it in the frame, so a walk looks as smooth at sixty frames a second.
+TEST_F(Agents, AWalkerMovesOnEveryFrameBetweenTheCrowdsSteps) {
+    Yard(40);
+    Build();
+    NavMeshAgent* a = Walker("A", {-15, 0, 0}, 3);
+    world.Step(kDt);
+    ASSERT_TRUE(a->SetDestination({15, 0, 0}));
+    Run(0.5f); // up to speed
+    Vector3 last = a->transform().position();
+    for (int f = 0; f < 60; ++f) {
+        world.Step(kDt);
+        const Vector3 at = a->transform().position();
+        SCOPED_TRACE(f);
+        EXPECT_NEAR(Vector3::Distance(at, last), 3 * kDt, 0.1f * 3 * kDt);
+        last = at;
+    }
+}

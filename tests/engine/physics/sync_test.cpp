@@ -168,6 +168,15 @@ TEST_F(Sync, ASettledColliderStillSeesMovesAtOnceAndFieldChangesWithinFourFrames
     EXPECT_EQ(Below(*physics, 1, 6), "Post"); // a move, the very next frame
     for (int i = 0; i < 200; ++i)
         Run(kDt);
+    // A new scale is a change of pose too: the shape grows the very next frame, on any frame of the cycle.
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        post->transform().SetLocalScale({k % 2 ? 1.0f : 5.0f, 1, 1});
+        Run(kDt);
+        EXPECT_EQ(Below(*physics, 3, 6), k % 2 ? "" : "Post");
+        for (int i = 0; i < 200 + k; ++i)
+            Run(kDt);
+    }
     post->GetComponent<BoxCollider>()->size = {5, 1, 1};
     int frames = 0;
     while (Below(*physics, 3, 6) != "Post" && frames < 10) {

@@ -55,9 +55,12 @@ int GlRenderTargets::SheetWithRoom(int w, int h) {
                 return static_cast<int>(i);
         }
     LeaveSheet(); // making a sheet binds its framebuffer
-    Allocate(sheets_.emplace_back(), w, h, Small(w, h) ? kSheetWidth / w : 1);
+    auto free = std::find_if(sheets_.begin(), sheets_.end(), [](const Sheet& s) { return !s.fbo; });
+    const size_t i = free != sheets_.end() ? static_cast<size_t>(free - sheets_.begin()) : sheets_.size();
+    if (i == sheets_.size()) sheets_.emplace_back();
+    Allocate(sheets_[i], w, h, Small(w, h) ? kSheetWidth / w : 1);
     bound_ = -2;
-    return static_cast<int>(sheets_.size()) - 1;
+    return static_cast<int>(i);
 }
 
 const GlRenderTargets::Place& GlRenderTargets::Bind(int id, int w, int h) {
@@ -74,7 +77,10 @@ const GlRenderTargets::Place& GlRenderTargets::Bind(int id, int w, int h) {
         }
         Sheet& s = sheets_[static_cast<size_t>(t.sheet)];
         t.place = {s.color, s.used % s.cells * w, w, h, s.cellWidth * s.cells};
-        s.used = std::min(s.used + 1, s.cells);
+        if (s.used < s.cells) {
+            s.used++;
+            s.live++;
+        }
     }
     if (bound_ != t.sheet) {
         LeaveSheet();
@@ -133,6 +139,30 @@ std::vector<uint8_t> GlRenderTargets::Read(int id, int& w, int& h) {
     gl_.ReadPixels(p->x, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
     return px;
+}
+
+bool GlRenderTargets::Release(int id) {
+    if (!Find(id)) return false;
+    Target& t = targets_[static_cast<size_t>(id)];
+    Sheet& s = sheets_[static_cast<size_t>(t.sheet)];
+    t = {};
+    if (--s.live > 0) return true;
+    LeaveSheet();
+    gl_.DeleteFramebuffers(1, &s.fbo);
+    gl_.DeleteTextures(1, &s.color);
+    const int w = s.cellWidth * s.cells, h = s.height;
+    s = {};
+    s.cells = 0; // never found again for a free cell
+    const bool sizeInUse = std::any_of(sheets_.begin(), sheets_.end(), [&](const Sheet& o) {
+        return o.fbo && o.cellWidth * o.cells == w && o.height == h;
+    });
+    for (auto d = depths_.begin(); !sizeInUse && d != depths_.end(); ++d)
+        if (d->width == w && d->height == h) {
+            gl_.DeleteRenderbuffers(1, &d->buffer);
+            depths_.erase(d);
+            break;
+        }
+    return true;
 }
 
 void GlRenderTargets::DeleteAll() {

@@ -50,6 +50,10 @@ public:
     const Place* Find(int id) const;
     // Render texture id's pixels (empty when it has not been drawn yet), bottom row first, RGBA.
     std::vector<uint8_t> Read(int id, int& width, int& height);
+    // Lets render texture id's picture go: its texture, or its sheet once no picture is left in it, and the
+    // depth buffer of its size once no sheet of that size is left. It reads as not drawn until it is drawn
+    // again. False when there was none.
+    bool Release(int id);
     // Batches of render textures handed to the driver and maybe not finished yet.
     size_t inFlight() const { return fences_.size(); }
     // Batches of render textures handed to the driver so far.
@@ -60,6 +64,7 @@ private:
     struct Sheet {
         unsigned fbo = 0, color = 0;
         int cellWidth = 0, height = 0, cells = 1, used = 0;
+        int live = 0; // cells holding a render texture
     };
     // A depth buffer shared by the sheets of one size.
     struct Depth {

@@ -24,8 +24,37 @@
 namespace engine {
 
 namespace {
-const std::unordered_set<std::string> kObjectKeys = {
-    "name", "tag", "layer", "active", "position", "rotation", "scale", "template", "components", "children"};
+// The keys of an object, found in one walk over its members.
+struct ObjectKeys {
+    const Json *name = nullptr, *tag = nullptr, *layer = nullptr, *active = nullptr, *position = nullptr,
+               *rotation = nullptr, *scale = nullptr, *templateName = nullptr, *components = nullptr,
+               *children = nullptr;
+    const std::string* unknown = nullptr; // the first key that is none of these
+};
+
+ObjectKeys KeysOf(const Json& j) {
+    ObjectKeys k;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const Json* v = &it.value();
+        const Json** slot = key == "name"         ? &k.name
+                            : key == "tag"        ? &k.tag
+                            : key == "layer"      ? &k.layer
+                            : key == "active"     ? &k.active
+                            : key == "position"   ? &k.position
+                            : key == "rotation"   ? &k.rotation
+                            : key == "scale"      ? &k.scale
+                            : key == "template"   ? &k.templateName
+                            : key == "components" ? &k.components
+                            : key == "children"   ? &k.children
+                                                  : nullptr;
+        if (slot)
+            *slot = v;
+        else if (!k.unknown)
+            k.unknown = &key;
+    }
+    return k;
+}
 // How deep objects may nest in one file ("children" in "children"), and templates in templates (a
 // template whose objects are copies of templates, and so on). Every copy, search and destruction of an
 // object tree walks it to the bottom: a tree thousands of levels deep would run the stack out.
@@ -46,7 +75,7 @@ public:
             return;
         }
         const Pending& p = *reading_;
-        world_.log_.Error(Cat(file_, ": object \"", p.path, "\": ", p.info->name, ".", what));
+        world_.log_.Error(Cat(file_, ": object \"", *p.path, "\": ", p.info->name, ".", what));
     }
 
     GameObject* ResolveObject(const Json& v, std::string& err) override {
@@ -97,8 +126,9 @@ public:
                       "\": objects nest more than ", kMaxChildDepth, " levels deep");
             return false;
         }
+        const ObjectKeys keys = KeysOf(j);
         std::string name = "GameObject";
-        if (auto it = j.find("name"); it != j.end()) {
+        if (const Json* it = keys.name) {
             if (!it->is_string()) {
                 err = Cat(file_, ": under \"", parentPath, "\": name must be a string");
                 return false;
@@ -106,7 +136,7 @@ public:
             name = it->get<std::string>();
         }
         GameObject* o = nullptr;
-        if (auto it = j.find("template"); it != j.end()) {
+        if (const Json* it = keys.templateName) {
             std::string tname = it->is_string() ? it->get<std::string>() : "";
             if (building_.count(tname)) {
                 err = Cat(file_, ": object \"", Join(parentPath, name), "\": template \"", tname,
@@ -127,7 +157,7 @@ public:
             CopyMap map(world_.registry_);
             o = world_.CopyTree(*t, target_, parent, map);
             world_.CopyComponents(*t, map);
-            if (j.find("name") == j.end()) name = t->name;
+            if (!keys.name) name = t->name;
         } else {
             o = new GameObject(world_, name);
             world_.RegisterObject(o);
@@ -143,23 +173,22 @@ public:
             target_->roots.push_back(o);
             roots_.push_back(o);
         }
-        std::string path = Join(parentPath, name);
-        paths_.emplace(path, o); // the first object of a path wins
+        // The first object of a path wins; the map's copy of the path names the object in messages.
+        const std::string& path = paths_.emplace(Join(parentPath, name), o).first->first;
         auto fail = [&](const std::string& what) {
             err = Cat(file_, ": object \"", path, "\": ", what);
             return false;
         };
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (!kObjectKeys.count(it.key())) return fail(Cat("unknown key \"", it.key(), "\""));
+        if (keys.unknown) return fail(Cat("unknown key \"", *keys.unknown, "\""));
 
         std::string e;
-        if (auto it = j.find("tag"); it != j.end()) {
+        if (const Json* it = keys.tag) {
             if (!it->is_string()) return fail("tag: expected a string");
             std::string tag = it->get<std::string>();
             if (!world_.layers_.IsKnownTag(tag)) return fail(Cat("tag: \"", tag, "\" is not a declared tag"));
             o->tag_ = tag;
         }
-        if (auto it = j.find("layer"); it != j.end()) {
+        if (const Json* it = keys.layer) {
             if (!it->is_string()) return fail("layer: expected a layer name");
             std::string ln = it->get<std::string>();
             int l = world_.layers_.NameToLayer(ln);
@@ -167,26 +196,27 @@ public:
             if (l < 0) return fail(Cat("layer: \"", ln, "\" is not a declared layer"));
             o->layer_ = l;
         }
-        if (auto it = j.find("active"); it != j.end()) {
+        if (const Json* it = keys.active) {
             if (!ReadJson(*it, o->activeSelf_, e)) return fail("active: " + e);
         }
         o->transform_.Touch(); // placed anew
-        if (auto it = j.find("position"); it != j.end()) {
+        if (const Json* it = keys.position) {
             if (!ReadJson(*it, o->transform_.localPosition_, e)) return fail("position: " + e);
         }
-        if (auto it = j.find("rotation"); it != j.end()) {
+        if (const Json* it = keys.rotation) {
             if (!ReadJson(*it, o->transform_.localRotation_, e)) return fail("rotation: " + e);
         }
-        if (auto it = j.find("scale"); it != j.end()) {
+        if (const Json* it = keys.scale) {
             if (!ReadJson(*it, o->transform_.localScale_, e)) return fail("scale: " + e);
         }
-        if (auto it = j.find("components"); it != j.end()) {
+        if (const Json* it = keys.components) {
             if (!it->is_array()) return fail("components: expected an array");
             std::vector<Component*> overridden;
             for (auto& cj : *it) {
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                auto typeIt = cj.is_object() ? cj.find("type") : cj.end();
+                if (typeIt == cj.end() || !typeIt->is_string())
                     return fail("components: every entry needs a \"type\"");
-                std::string type = cj["type"].get<std::string>();
+                const std::string& type = typeIt->get_ref<const std::string&>();
                 const TypeInfo* info = world_.registry_.Find(type);
                 if (!info || info->kind != TypeKind::Component || !info->createComponent)
                     return fail(Cat("unknown component type \"", type, "\""));
@@ -205,10 +235,10 @@ public:
                     if (!o->isTemplate_) world_.RegisterComponent(c);
                 }
                 overridden.push_back(c);
-                pending_.push_back({c, info, &cj, path});
+                pending_.push_back({c, info, &cj, &path});
             }
         }
-        if (auto it = j.find("children"); it != j.end()) {
+        if (const Json* it = keys.children) {
             if (!it->is_array()) return fail("children: expected an array");
             for (auto& ch : *it)
                 if (!Build(ch, &o->transform_, path, err, depth + 1)) return false;
@@ -244,13 +274,13 @@ private:
         Component* component;
         const TypeInfo* info;
         const Json* json;
-        std::string path;
+        const std::string* path; // the object's path, kept in paths_
     };
     static std::string Join(const std::string& a, const std::string& b) {
         return a.empty() ? b : a + "/" + b;
     }
     bool Fail(std::string& err, const Pending& p, const std::string& field, const std::string& what) {
-        err = Cat(file_, ": object \"", p.path, "\": ", p.info->name, ".", field, ": ", what);
+        err = Cat(file_, ": object \"", *p.path, "\": ", p.info->name, ".", field, ": ", what);
         return false;
     }
 

@@ -528,4 +528,24 @@ std::vector<uint8_t> GlRenderer::ReadRenderTexture(int id, int& w, int& h) {
     return px;
 }
 
+bool GlRenderer::ReleaseRenderTexture(int id) {
+    if (id < 0 || id >= static_cast<int>(targets_.size()) || !targets_[static_cast<size_t>(id)].fbo)
+        return false;
+    Target& t = targets_[static_cast<size_t>(id)];
+    gl_.DeleteFramebuffers(1, &t.fbo);
+    gl_.DeleteTextures(1, &t.color);
+    const int w = t.width, h = t.height;
+    t = {};
+    const bool sizeInUse = std::any_of(targets_.begin(), targets_.end(), [&](const Target& o) {
+        return o.fbo && o.width == w && o.height == h;
+    });
+    for (auto d = depths_.begin(); !sizeInUse && d != depths_.end(); ++d)
+        if (d->width == w && d->height == h) {
+            gl_.DeleteRenderbuffers(1, &d->buffer);
+            depths_.erase(d);
+            break;
+        }
+    return true;
+}
+
 } // namespace engine

@@ -38,6 +38,9 @@ public:
     std::vector<uint8_t> ReadScreen(int& width, int& height);
     // A render texture's pixels (empty when it has not been drawn yet), bottom row first, RGBA.
     std::vector<uint8_t> ReadRenderTexture(int id, int& width, int& height);
+    // Lets a render texture's picture go, and the depth buffer of its size once no picture of that size
+    // is left; it shows and reads as not drawn until it is drawn again. False when there was none.
+    bool ReleaseRenderTexture(int id);
 
     const FrameStats& stats() const { return stats_; }
     // Render textures drawn and maybe not finished by the driver yet; at most a couple.

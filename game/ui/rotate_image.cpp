@@ -98,6 +98,10 @@ void Rotate3DUI::Update() {
     if (view && shownBy && shownBy->activeInHierarchy()) view->RequestRender();
 }
 
+void Rotate3DUI::LateUpdate() {
+    if (view && shownBy && !shownBy->activeInHierarchy()) view->ClearRenderRequest();
+}
+
 void Rotate3DUI::SelectPrefab(Skin3DCameraPrifab m) {
     if (dic.empty()) FillDic(); // the turntable may not have been active yet
     for (auto& [key, model] : dic)

@@ -52,6 +52,9 @@ public:
 
     void Awake() override;
     void Update() override;
+    // While the popup is hidden the view draws nothing (a render-texture camera also asks to draw once
+    // as it starts, which would make and keep its picture for a popup nobody sees).
+    void LateUpdate() override;
     // Shows the model of m and hides the others.
     void SelectPrefab(Skin3DCameraPrifab m);
     // The model shown now, or null.

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/input/touch_input.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -292,6 +293,9 @@ TEST_F(Skins, TappingTheSkinInUseReturnsToTheDefaultAndTheMainScreenShowsTheStan
 TEST_F(Skins, WithOneHiddenSlotLeftTheAdvertisementOpensItAndADTurnsOff) {
     const int allButClerk = Bit(Boy) | Bit(Girl) | Bit(Worker) | Bit(Fireman) | Bit(Doctor);
     Boot(SaveData{.openStage = 3, .skinOpenMask = allButClerk, .diamond = 10});
+    Rotate3DUI* turntable = world().FindObjectOfType<Rotate3DUI>(true);
+    ASSERT_TRUE(turntable && turntable->view);
+    EXPECT_FALSE(turntable->view->renderRequested()) << "no picture is made for the popup while it is hidden";
     StorageButtonGroup* s = OpenStorage(false);
     EXPECT_EQ(s->remainSkin, 1);
     engine::Button* ad = ButtonOf(s, "WatchAdForSkin");
@@ -302,6 +306,7 @@ TEST_F(Skins, WithOneHiddenSlotLeftTheAdvertisementOpensItAndADTurnsOff) {
     EXPECT_EQ(s->buttons[Clerk]->state(), SlotState::ForSale); // opened, not bought
     EXPECT_EQ(s->remainSkin, 0);
     EXPECT_EQ(TurntableShows(), "Shop clerk");
+    EXPECT_TRUE(turntable->view->renderRequested()) << "the popup's turntable is drawn";
     EXPECT_TRUE(s->gameObject().activeInHierarchy()); // the popup stands on top of the storage
     EXPECT_EQ(Saved()->skinOpenMask, allButClerk | Bit(Clerk));
     EXPECT_FALSE(gm()->main->characterSkin->haveNewItem); // only stage rewards light the badge

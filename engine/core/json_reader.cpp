@@ -35,13 +35,14 @@ private:
                 ++p_;
             if (p_ == end_ || *p_ != '/') return true;
             if (end_ - p_ < 2) return false;
+            // nlohmann takes a NUL byte for the end of the text, even inside a comment: such text is its.
             if (p_[1] == '/') {
                 p_ += 2;
                 while (p_ < end_ && *p_ != '\n' && *p_ != '\r')
-                    ++p_;
+                    if (*p_++ == '\0') return false;
             } else if (p_[1] == '*') {
                 const char* close = nullptr;
-                for (const char* q = p_ + 2; q + 1 < end_; ++q)
+                for (const char* q = p_ + 2; q + 1 < end_ && *q != '\0'; ++q)
                     if (q[0] == '*' && q[1] == '/') {
                         close = q;
                         break;

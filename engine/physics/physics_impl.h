@@ -137,7 +137,11 @@ struct PhysicsWorld::Impl {
     ~Impl();
 
     World& world;
-    btDefaultCollisionConfiguration config;
+    // Bullet's contact and pair-algorithm pools, sized for a stage: its default 4096 of each keep about
+    // 4 MB resident from the start. Past a pool's end Bullet takes more from the heap, one at a time.
+    static constexpr int kContactPool = 1024, kAlgorithmPool = 1024;
+    static btDefaultCollisionConstructionInfo PoolSizes();
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

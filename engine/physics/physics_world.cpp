@@ -58,6 +58,13 @@ bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphas
 
 // ---- set-up --------------------------------------------------------------------------------------
 
+btDefaultCollisionConstructionInfo PhysicsWorld::Impl::PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kContactPool;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+    return info;
+}
+
 PhysicsWorld::Impl::Impl(World& w)
     : world(w), dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config) {
     dynamics.setGravity(btVector3(0, -9.81f, 0));

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A short run of each save fuzzer from the seeds corpus, for CI: a fixed number of inputs with a fixed
+# A short run of each fuzzer from its seeds corpus, for CI: a fixed number of inputs with a fixed
 # seed, so the same tree runs the same inputs. A crash or a hang fails it and leaves the input in the
 # build folder (crash-*, timeout-*).
 #   bash tests/fuzz/smoke.sh [BUILD_DIR]      (default build/fuzz)
@@ -22,3 +22,11 @@ for run in save_codec_fuzz:200000 save_load_fuzz:1000; do
     { tail -n 60 "$work/$fuzzer.log"; echo "smoke: $fuzzer failed" >&2; exit 1; }
   echo "smoke: $fuzzer ran $runs inputs in $(( $(date +%s) - start )) s: $(grep -o 'cov: [0-9]*' "$work/$fuzzer.log" | tail -1)"
 done
+# The quick reader of content JSON against nlohmann's parser, from the game's own content files.
+mkdir "$work/json_reader_fuzz"
+find content -name '*.json' -size -64k -exec cp --backup=numbered {} "$work/json_reader_fuzz/" \;
+start=$(date +%s)
+"$build/tests/fuzz/json_reader_fuzz" -seed=1 -runs=200000 -timeout=10 -max_len=4096 -artifact_prefix="$build/" \
+  -print_final_stats=1 "$work/json_reader_fuzz" 2> "$work/json_reader_fuzz.log" ||
+  { tail -n 60 "$work/json_reader_fuzz.log"; echo "smoke: json_reader_fuzz failed" >&2; exit 1; }
+echo "smoke: json_reader_fuzz ran 200000 inputs in $(( $(date +%s) - start )) s: $(grep -o 'cov: [0-9]*' "$work/json_reader_fuzz.log" | tail -1)"

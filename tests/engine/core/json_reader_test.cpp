@@ -74,6 +74,11 @@ TEST(ContentJson, ReadsAsNlohmannReadsWhateverTheText) {
         // Comments.
         "// a line\n{\"a\": /* here */ 1 // and there\n}\r\n/* at the end */",
         "{\"a\": 1} // no newline at the end",
+        // A NUL byte ends the text for nlohmann, in a comment too.
+        std::string("{\"a\": 1} // a \0 b\n", 15),
+        std::string("// a \0 b\n{\"a\": 1}", 17),
+        std::string("/* a \0 */ {\"a\": 1}", 18),
+        std::string("[1]\0[2]", 7),
         // Numbers nlohmann reads as doubles or refuses.
         "[18446744073709551616, -9223372036854775809]",
         "[1e400]",

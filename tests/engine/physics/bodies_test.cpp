@@ -188,3 +188,21 @@ TEST_F(Bodies, JointsHoldLimbsTogether) {
     Run(0.1f);
     EXPECT_EQ(physics->jointCount(), 1);
 }
+
+// More touching pairs than Bullet's contact pools hold at the start: the rest come from the heap, and
+// every box still rests on the ground and reports its landing.
+TEST_F(Bodies, MoreRestingContactsThanThePoolsHoldStillWork) {
+    Ground();
+    std::vector<GameObject*> boxes;
+    constexpr int kSide = 36; // 1296 boxes, each on the ground: more contacts than the pools' 1024
+    for (int i = 0; i < kSide * kSide; ++i) {
+        GameObject* b = Object(
+            "B", {-18.0f + static_cast<float>(i % kSide), 0.6f, -18.0f + static_cast<float>(i / kSide)});
+        Box(b, {0.8f, 0.8f, 0.8f});
+        Body(b);
+        boxes.push_back(b);
+    }
+    Run(1.0f);
+    for (GameObject* b : boxes)
+        ASSERT_NEAR(b->transform().position().y, 0.4f, 0.05f);
+}

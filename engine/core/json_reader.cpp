@@ -1,5 +1,7 @@
 #include "engine/core/json_reader.h"
 
+#include "engine/core/from_chars.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -305,7 +307,7 @@ private:
             return true;
         }
         double v = 0;
-        auto r = std::from_chars(start, p_, v);
+        auto r = FromChars(start, p_, v); // the web's C++ library reads no floating point with from_chars
         if (r.ec != std::errc() || r.ptr != p_) return false;
         out = v;
         return true;

@@ -17,7 +17,7 @@ void* Offset(size_t bytes) {
 }
 } // namespace
 
-GlRenderer::GlRenderer(const GlApi& gl, Log& log) : gl_(gl), log_(log), targets_(gl, log) {}
+GlRenderer::GlRenderer(const GlApi& gl, Log& log) : gl_(gl), targets_(gl, log) {}
 
 GlRenderer::~GlRenderer() {
     DeleteAll();

@@ -81,7 +81,6 @@ private:
     void DeleteAll();
 
     const GlApi& gl_;
-    Log& log_;
     bool ready_ = false;
     std::array<MeshProgram, kMeshVariants> meshPrograms_;
     unsigned skyProgram_ = 0, spriteProgram_ = 0, spriteCellProgram_ = 0;

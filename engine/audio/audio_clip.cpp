@@ -3,8 +3,8 @@
 #include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -61,10 +61,22 @@ float AudioClip::length(Log* log) const {
     return static_cast<float>(frames) / kSynthRate;
 }
 
+namespace {
+
+// A float's bits, so that two numbers that print alike still make two keys (the web's C++ library has
+// no std::bit_cast).
+uint32_t Bits(float f) {
+    static_assert(sizeof(float) == sizeof(uint32_t));
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+} // namespace
+
 std::string AudioClip::soundKey() const {
     // What the samples are made of, the numbers bit for bit; the name is not part of it.
-    return Cat(preset, '\n', notes, '\n', static_cast<int>(wave), '\n', std::bit_cast<uint32_t>(tempo), '\n',
-               std::bit_cast<uint32_t>(volume));
+    return Cat(preset, '\n', notes, '\n', static_cast<int>(wave), '\n', Bits(tempo), '\n', Bits(volume));
 }
 
 } // namespace engine

@@ -57,6 +57,13 @@ private:
         }
     }
 
+    // Steps over c when it is next.
+    bool Take(char c) {
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+
     bool Literal(const char* word, size_t n) {
         if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
         p_ += n;
@@ -96,25 +103,15 @@ private:
         out = Json::object();
         auto& members = *out.get_ptr<Json::object_t*>();
         if (!Skip()) return false;
-        if (p_ < end_ && *p_ == '}') {
-            ++p_;
-            return true;
-        }
+        if (Take('}')) return true;
         for (;;) {
             std::string key;
-            if (p_ == end_ || *p_ != '"' || !String(key) || !Skip() || p_ == end_ || *p_ != ':') return false;
-            ++p_;
-            if (!Skip()) return false;
+            if (p_ == end_ || *p_ != '"' || !String(key) || !Skip() || !Take(':') || !Skip()) return false;
             // A key given twice keeps its last value, as nlohmann does.
             auto [it, fresh] = members.try_emplace(std::move(key));
-            if (!Value(it->second, depth + 1) || !Skip() || p_ == end_) return false;
-            if (*p_ == '}') {
-                ++p_;
-                return true;
-            }
-            if (*p_ != ',') return false;
-            ++p_;
-            if (!Skip()) return false;
+            if (!Value(it->second, depth + 1) || !Skip()) return false;
+            if (Take('}')) return true;
+            if (!Take(',') || !Skip()) return false;
         }
     }
 
@@ -124,20 +121,12 @@ private:
         out = Json::array();
         auto& items = *out.get_ptr<Json::array_t*>();
         if (!Skip()) return false;
-        if (p_ < end_ && *p_ == ']') {
-            ++p_;
-            return true;
-        }
+        if (Take(']')) return true;
         for (;;) {
             items.emplace_back();
-            if (!Value(items.back(), depth + 1) || !Skip() || p_ == end_) return false;
-            if (*p_ == ']') {
-                ++p_;
-                return true;
-            }
-            if (*p_ != ',') return false;
-            ++p_;
-            if (!Skip()) return false;
+            if (!Value(items.back(), depth + 1) || !Skip()) return false;
+            if (Take(']')) return true;
+            if (!Take(',') || !Skip()) return false;
         }
     }
 

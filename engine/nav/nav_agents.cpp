@@ -20,7 +20,7 @@ constexpr float kAvoidanceRangeRadii = 12.0f;
 constexpr float kAvoidanceRangeMinRadii = 3.0f;
 constexpr float kShortcutRangeRadii = 30.0f; // how far ahead a shortcut is looked for, in radii
 // The crowd steers its agents this often (seconds), and a frame this share short of it still steps.
-constexpr float kCrowdStepSeconds = 1.0f / 20;
+constexpr float kCrowdStepSeconds = 1.0f / 30;
 constexpr float kCrowdStepSlack = 0.05f;
 // An agent that does not steer keeps the walls within this distance (world units) of where it stands,
 // looked for again once it has gone this share of its range (the crowd's own refresh is at a quarter).

@@ -345,7 +345,7 @@ TEST_F(Agents, AgentsSteeringRoundEachOtherBesideAWallDoNotHeadIntoIt) {
     EXPECT_LT(Vector3::Distance(b->transform().position(), {-12, 0, -1.5f}), 0.3f);
 }
 
-// The crowd steers its agents twenty times a second; between its steps each object still moves on every
+// The crowd steers its agents thirty times a second; between its steps each object still moves on every
 // frame, as far as its speed takes it in the frame, so a walk looks as smooth at sixty frames a second.
 TEST_F(Agents, AWalkerMovesOnEveryFrameBetweenTheCrowdsSteps) {
     Yard(40);

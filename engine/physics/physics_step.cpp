@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -45,13 +46,50 @@ btVector3 VelocityAt(const Actor* a, const btVector3& p) {
 }
 } // namespace
 
+// Static colliders sleep (their boxes are refreshed when they move) and still triggers keep their boxes:
+// what is left are the bodies that are awake and the triggers that moved. They are refreshed in the order
+// of the world's object list, as Bullet would, since the order boxes move in is the order pairs are found.
 void DynamicsWorld::updateAabbs() {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* o = m_collisionObjects[i];
-        if (!o->isActive()) continue;
-        const Actor* a = ActorOf(o);
-        if (a && a->kind == Actor::Kind::Trigger && !a->boxStale) continue; // still since its last box
+    boxes_.clear();
+    for (const std::vector<Actor*>* list : {&owner_.bodyActors, &owner_.staleTriggers})
+        for (const Actor* a : *list)
+            if (a->inWorld && a->obj->isActive()) boxes_.push_back(a->obj.get());
+    std::sort(boxes_.begin(), boxes_.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
+        return x->getWorldArrayIndex() < y->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : boxes_)
         updateSingleAabb(o);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (Actor* a : owner_.bodyActors) {
+        btRigidBody* b = a->body();
+        if (!a->inWorld || !b->isKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
+        Actor::KinematicVelocity& v = a->velocity;
+        btTransform to;
+        a->motion->getWorldTransform(to);
+        const btTransform& from = b->getInterpolationWorldTransform();
+        // Compared bit for bit: the same frames give the same velocities.
+        auto same = [](const btTransform& x, const btTransform& y) {
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        };
+        if (v.valid && timeStep != 0 && std::memcmp(&timeStep, &v.step, sizeof timeStep) == 0 &&
+            same(from, v.from) && same(to, v.to)) {
+            b->setWorldTransform(to);
+            b->setLinearVelocity(v.linear);
+            b->setAngularVelocity(v.angular);
+            b->setInterpolationLinearVelocity(v.linear);
+            b->setInterpolationAngularVelocity(v.angular);
+            b->setInterpolationWorldTransform(to);
+            continue;
+        }
+        v.from = from;
+        b->saveKinematicState(timeStep);
+        v.to = b->getWorldTransform();
+        v.step = timeStep;
+        v.linear = b->getLinearVelocity();
+        v.angular = b->getAngularVelocity();
+        v.valid = timeStep != 0 && same(to, v.to);
     }
 }
 
@@ -161,7 +199,6 @@ void PhysicsWorld::Impl::SyncIn() {
         for (const ColliderRecord* r : p->colliders)
             quietFrames[r->index] = 0; // moved: looked at now
     }
-    readPoses.clear();
     // A collider that has neither moved nor changed for a while is looked at every few reads.
     for (size_t i = 0; i < colliders.size(); ++i)
         if (quietFrames[i] < kSettledAfter || (syncs + i) % kSettledEvery == 0)
@@ -172,8 +209,18 @@ void PhysicsWorld::Impl::SyncIn() {
         for (auto& j : joints)
             if (!j->constraint) BuildJoint(j.get());
     }
-    for (auto& up : actors) {
-        Actor* a = up.get();
+    // Every body is looked at (its fields may have changed); of the static and trigger actors only those
+    // whose pose was read as changed now. All in the actor list's order: the order static boxes are
+    // refreshed in is the order Bullet finds their pairs in.
+    visiting.assign(bodyActors.begin(), bodyActors.end());
+    for (const WatchedPose* p : readPoses)
+        for (const ColliderRecord* r : p->colliders)
+            if (Actor* a = r->own; a && (a->kind == Actor::Kind::Static || !a->colliders[0]->body))
+                visiting.push_back(a);
+    readPoses.clear();
+    std::sort(visiting.begin(), visiting.end(),
+              [](const Actor* x, const Actor* y) { return x->index < y->index; });
+    for (Actor* a : visiting) {
         const Transform& t = a->go->transform();
         if (a->kind == Actor::Kind::Body) {
             const bool applied = ApplyBodyState(a, false);
@@ -207,8 +254,7 @@ void PhysicsWorld::Impl::SyncIn() {
             }
             for (ColliderRecord* r : a->triggers)
                 if (Moved(r->pose)) r->local = frame.inverseTimes(ShapeFrame(r));
-        } else if (a->kind == Actor::Kind::Static || !a->colliders[0]->body) {
-            if (!Moved(a->colliders[0]->pose)) continue;
+        } else {
             const Vector3 p = t.position();
             const Quaternion q = t.rotation();
             if (Same(p, a->lastPos) && Same(q, a->lastRot)) continue;

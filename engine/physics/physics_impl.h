@@ -73,7 +73,7 @@ struct Actor {
     // Kinematic: the frames Bullet last worked its velocities out from, and what it found. A body that
     // stays put has the same frames step after step, so the same velocities.
     struct KinematicVelocity {
-        btTransform from, to;
+        btTransform from, placed, to; // last step's frame, the motion state's frame, the frame Bullet took
         btScalar step = 0;
         btVector3 linear, angular;
         bool valid = false;
@@ -185,9 +185,11 @@ struct PhysicsWorld::Impl {
     std::vector<WatchedPose*> readPoses;    // being read now
     std::vector<Actor*> visiting;           // the actors brought in line with the scene in this read
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // registration order
-    // Per collider (by its index): scene reads since it last moved or changed. Kept apart from the records
-    // so that the colliders left alone in a read are passed over without visiting their records.
+    // Per collider (by its index): scene reads since it last moved or changed, or kMovedNow when its pose
+    // is read as changed in this read. Kept apart from the records so that the colliders left alone in a
+    // read are passed over without visiting their records, and the others without visiting their poses.
     std::vector<int> quietFrames;
+    static constexpr int kMovedNow = -1;
     std::vector<std::unique_ptr<Actor>> actors; // bodies and own actors of static and triggers
     std::vector<Actor*> bodyActors;             // registered bodies, registration order
     std::unordered_map<const GameObject*, Actor*> bodyByObject;

@@ -66,30 +66,32 @@ void DynamicsWorld::saveKinematicState(btScalar timeStep) {
         btRigidBody* b = a->body();
         if (!a->inWorld || !b->isKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
         Actor::KinematicVelocity& v = a->velocity;
-        btTransform to;
-        a->motion->getWorldTransform(to);
+        // The motion state's frame is ours (set every sub-step, with no offset for the centre of mass), so
+        // the frame Bullet takes from it is a function of it. Compared bit for bit: the same frames give
+        // the same velocities.
+        const btTransform& placed = a->motion->m_graphicsWorldTrans;
         const btTransform& from = b->getInterpolationWorldTransform();
-        // Compared bit for bit: the same frames give the same velocities.
         auto same = [](const btTransform& x, const btTransform& y) {
             return std::memcmp(&x, &y, sizeof x) == 0;
         };
-        if (v.valid && timeStep != 0 && std::memcmp(&timeStep, &v.step, sizeof timeStep) == 0 &&
-            same(from, v.from) && same(to, v.to)) {
-            b->setWorldTransform(to);
+        if (v.valid && std::memcmp(&timeStep, &v.step, sizeof timeStep) == 0 && same(from, v.from) &&
+            same(placed, v.placed)) {
+            b->setWorldTransform(v.to);
             b->setLinearVelocity(v.linear);
             b->setAngularVelocity(v.angular);
             b->setInterpolationLinearVelocity(v.linear);
             b->setInterpolationAngularVelocity(v.angular);
-            b->setInterpolationWorldTransform(to);
+            b->setInterpolationWorldTransform(v.to);
             continue;
         }
         v.from = from;
+        v.placed = placed;
         b->saveKinematicState(timeStep);
         v.to = b->getWorldTransform();
         v.step = timeStep;
         v.linear = b->getLinearVelocity();
         v.angular = b->getAngularVelocity();
-        v.valid = timeStep != 0 && same(to, v.to);
+        v.valid = timeStep != 0;
     }
 }
 
@@ -157,17 +159,17 @@ bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r, bool poseChanged, bool
 
 void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
     Collider* c = r->collider;
-    const Transform* t = &c->transform();
     bool relink = false;
     bool changed = false;
     // A new parent anywhere above tells the pose: with the pose untold the chain is unchanged too.
     int& quiet = quietFrames[r->index];
-    if (!Moved(r->pose)) {
+    if (quiet != kMovedNow) {
         if (RefreshFields(r, false, changed)) topologyDirty = true;
         quiet = changed ? 0 : quiet + 1;
         return;
     }
     quiet = 0;
+    const Transform* t = &c->transform();
     for (const Transform* link : r->chain) {
         if (t != link) {
             relink = true;
@@ -197,7 +199,7 @@ void PhysicsWorld::Impl::SyncIn() {
         p->queued = false;
         p->readAt = syncs;
         for (const ColliderRecord* r : p->colliders)
-            quietFrames[r->index] = 0; // moved: looked at now
+            quietFrames[r->index] = kMovedNow; // looked at now
     }
     // A collider that has neither moved nor changed for a while is looked at every few reads.
     for (size_t i = 0; i < colliders.size(); ++i)

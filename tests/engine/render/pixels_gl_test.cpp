@@ -241,6 +241,35 @@ TEST_F(PixelTest, CameraDrawsIntoARenderTextureWithAClearBackground) {
     EXPECT_TRUE(Near(At(kW / 2, kH / 2), 0xF3, 0xE9, 0xD8, 3)) << Show(At(kW / 2, kH / 2));
 }
 
+TEST_F(PixelTest, WhatMovesBetweenFramesIsDrawnWhereItIsNowByEveryCamera) {
+    // The screen's camera and a render texture's both look at the same spot; between two frames a red
+    // box leaves it and a green one takes its place (the cameras of one frame share the boxes' poses).
+    ASSERT_TRUE(world->LoadSceneFromText("Moves", R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "Side", "position": [0, 0, -6],
+       "components": [{"type": "Camera", "targetTexture": "side", "targetWidth": 32, "targetHeight": 32}]},
+      {"name": "Red", "scale": [2, 2, 2],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#FF0000"}]},
+      {"name": "Green", "position": [50, 0, 0], "scale": [2, 2, 2],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#00FF00"}]}
+    ]})",
+                                         engine::LoadSceneMode::Single));
+    auto middleOfTexture = [&] {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = renderer->ReadRenderTexture(render.RenderTextureId("side"), w, h);
+        const size_t i = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+        return testgl::Pixel{px.at(i), px.at(i + 1), px.at(i + 2), px.at(i + 3)};
+    };
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), 255, 0, 0)) << Show(At(kW / 2, kH / 2));
+    EXPECT_TRUE(Near(middleOfTexture(), 255, 0, 0)) << Show(middleOfTexture());
+    world->Find("Red")->transform().SetPosition({-50, 0, 0});
+    world->Find("Green")->transform().SetPosition({0, 0, 0});
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), 0, 255, 0)) << Show(At(kW / 2, kH / 2));
+    EXPECT_TRUE(Near(middleOfTexture(), 0, 255, 0)) << Show(middleOfTexture());
+}
+
 TEST_F(PixelTest, ManyRenderTexturesInOneFrameEachShowTheirOwnViewInDepthOrder) {
     // Six portraits of one size, each of a near box in front of a far ball of another colour; the ball's
     // mesh comes later, so it is drawn after the box and shows only if depth is not tested.

@@ -33,6 +33,9 @@ constexpr float kAgentSearchMin[2] = {1.0f, 2.0f};
 bool Same(Vector3 a, Vector3 b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
+bool SameRotation(Quaternion a, Quaternion b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 Vector3 V(const float* p) {
     return {p[0], p[1], p[2]};
 }
@@ -270,14 +273,28 @@ void Navigation::Impl::WriteBack(AgentRecord& r, float dt, float ahead) {
     const Vector3 at = V(ag->npos) + flat * ahead + Vector3::up() * a.baseOffset;
     // An agent that stands where it was last written, its object untouched since, changes nothing: the
     // object's pose is left alone, so nothing downstream sees it move.
-    if (!turns && Same(at, r.wrote) && t.poseStamp() == r.stamp) return;
+    const uint64_t stampBefore = t.poseStamp();
+    if (!turns && Same(at, r.wrote) && stampBefore == r.stamp) return;
     t.SetPosition(at);
     r.wrote = at;
     r.written = t.position();
     if (turns) {
         const Vector3 up = a.updateUpAxis ? SurfaceUp(r, ag->corridor.getFirstPoly()) : Vector3::up();
-        Quaternion want = Quaternion::LookRotation(Vector3::ProjectOnPlane(flat, up), up);
-        t.SetRotation(Quaternion::RotateTowards(t.rotation(), want, std::max(0.0f, a.angularSpeed) * dt));
+        const Vector3 look = Vector3::ProjectOnPlane(flat, up);
+        // The velocity holds between the crowd's steps, and so does the way to face.
+        if (!Same(look, r.lookedAlong) || !Same(up, r.lookedUp)) {
+            r.lookedAlong = look;
+            r.lookedUp = up;
+            r.facing = Quaternion::LookRotation(look, up);
+        }
+        const Quaternion q =
+            Quaternion::RotateTowards(t.rotation(), r.facing, std::max(0.0f, a.angularSpeed) * dt);
+        // Once it faces its way, the same rotation comes out frame after frame.
+        if (stampBefore != r.turnedAt || !SameRotation(q, r.turnedTo)) {
+            t.SetRotation(q);
+            r.turnedTo = q;
+        }
+        r.turnedAt = t.poseStamp();
     }
     r.stamp = t.poseStamp();
 }

@@ -11,6 +11,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace engine {
 
@@ -171,6 +174,16 @@ void BuildTile(const TileInput& in, int tx, int tz, rcContext& ctx, TileOutput& 
     out.polygons = pmesh->npolys;
 }
 
+// The processors this process may run on: a process pinned to fewer than the machine has gains nothing from
+// more threads than those, which would only take turns on them.
+int UsableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 // Builds every tile, on up to kMaxWorkers threads. Each tile is built from the same input alone, so the
 // result does not depend on how many threads there are or on their timing.
 void BuildTiles(const TileInput& in, int workers, std::vector<TileOutput>& out) {
@@ -272,7 +285,7 @@ NavMeshPtr BuildNavMesh(const NavGeometry& g, const NavBuildSettings& s, std::st
         in.outline.push_back(GrowConvexXZ(f.verts, cutReach));
 
     std::vector<TileOutput> tiles(static_cast<size_t>(in.tilesX * in.tilesZ));
-    BuildTiles(in, s.workers > 0 ? s.workers : static_cast<int>(std::thread::hardware_concurrency()), tiles);
+    BuildTiles(in, s.workers > 0 ? s.workers : UsableProcessors(), tiles);
     // The mesh takes the tiles in order (so their references never depend on which thread finished first).
     int most = 1, total = 0;
     for (const TileOutput& t : tiles) {

@@ -18,7 +18,7 @@ struct NavBuildSettings {
     float cellHeight = 0.1f;    // voxel height
     float minRegionArea = 1.0f; // walkable islands smaller than this (square units) are dropped
     int tileVoxels = 64;        // the mesh is built in square tiles of this many voxels a side
-    int workers = 0;            // threads that build tiles at once (0: as many as the machine has, up to 4)
+    int workers = 0; // threads that build tiles at once (0: as many as the process may run on, up to 4)
 };
 
 struct NavMeshDeleter {

@@ -20,6 +20,13 @@ struct AgentRecord {
     Vector3 wrote;      // the position last given to the object
     Vector3 written;    // and the object's position as it came out
     uint64_t stamp = 0; // the object's pose stamp just after that write
+    // The way the object was last turned to face, the look and up axes it was worked out from, and the
+    // rotation last given to the object with its pose stamp just after: while nothing has moved the object
+    // since, giving it that rotation again would change nothing.
+    Vector3 lookedAlong, lookedUp;
+    Quaternion facing;
+    Quaternion turnedTo;
+    uint64_t turnedAt = UINT64_MAX; // none yet
     bool hasTarget = false;
     Vector3 asked;  // the destination as asked for (off the mesh, perhaps)
     Vector3 target; // and as found on the mesh

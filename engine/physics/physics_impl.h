@@ -70,6 +70,14 @@ struct Actor {
     Quaternion lastRot;
     WatchedPose* pose = nullptr; // bodies: their object's
     btTransform from, target;    // kinematic: frame at the last frame and now; target also per sub-step
+    // Kinematic: the frames Bullet last worked its velocities out from, and what it found. A body that
+    // stays put has the same frames step after step, so the same velocities.
+    struct KinematicVelocity {
+        btTransform from, placed, to; // last step's frame, the motion state's frame, the frame Bullet took
+        btScalar step = 0;
+        btVector3 linear, angular;
+        bool valid = false;
+    } velocity;
     bool inWorld = false;
     bool queued = false;         // in the world's list of actors to rebuild
     bool boxStale = false;       // a trigger moved since the last sub-step: Bullet refreshes its box
@@ -120,11 +128,20 @@ struct PairEntry {
 };
 
 // Bullet's world, refreshing the boxes of awake objects only where they can have moved: triggers stay
-// awake (so that a resting body inside one keeps counting as inside) but most of them never move.
+// awake (so that a resting body inside one keeps counting as inside) but most of them never move. It
+// visits the bodies and the moved triggers from the physics' own lists, not every object of the town.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(PhysicsWorld::Impl& owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                  btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
     void updateAabbs() override;
+    // The velocities of kinematic bodies from their motion since the last step.
+    void saveKinematicState(btScalar timeStep) override;
+
+private:
+    PhysicsWorld::Impl& owner_;
+    std::vector<btCollisionObject*> boxes_; // refreshed in this step, in the world's order
 };
 
 class LayerPairFilter final : public btOverlapFilterCallback {
@@ -165,11 +182,14 @@ struct PhysicsWorld::Impl {
 
     std::unordered_map<const Transform*, std::unique_ptr<WatchedPose>> poses;
     std::vector<WatchedPose*> changedPoses; // told since the last scene read
-    std::vector<WatchedPose*> readPoses;
+    std::vector<WatchedPose*> readPoses;    // being read now
+    std::vector<Actor*> visiting;           // the actors brought in line with the scene in this read
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // registration order
-    // Per collider (by its index): scene reads since it last moved or changed. Kept apart from the records
-    // so that the colliders left alone in a read are passed over without visiting their records.
+    // Per collider (by its index): scene reads since it last moved or changed, or kMovedNow when its pose
+    // is read as changed in this read. Kept apart from the records so that the colliders left alone in a
+    // read are passed over without visiting their records, and the others without visiting their poses.
     std::vector<int> quietFrames;
+    static constexpr int kMovedNow = -1;
     std::vector<std::unique_ptr<Actor>> actors; // bodies and own actors of static and triggers
     std::vector<Actor*> bodyActors;             // registered bodies, registration order
     std::unordered_map<const GameObject*, Actor*> bodyByObject;

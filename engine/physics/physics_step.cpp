@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -45,13 +46,52 @@ btVector3 VelocityAt(const Actor* a, const btVector3& p) {
 }
 } // namespace
 
+// Static colliders sleep (their boxes are refreshed when they move) and still triggers keep their boxes:
+// what is left are the bodies that are awake and the triggers that moved. They are refreshed in the order
+// of the world's object list, as Bullet would, since the order boxes move in is the order pairs are found.
 void DynamicsWorld::updateAabbs() {
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* o = m_collisionObjects[i];
-        if (!o->isActive()) continue;
-        const Actor* a = ActorOf(o);
-        if (a && a->kind == Actor::Kind::Trigger && !a->boxStale) continue; // still since its last box
+    boxes_.clear();
+    for (const std::vector<Actor*>* list : {&owner_.bodyActors, &owner_.staleTriggers})
+        for (const Actor* a : *list)
+            if (a->inWorld && a->obj->isActive()) boxes_.push_back(a->obj.get());
+    std::sort(boxes_.begin(), boxes_.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
+        return x->getWorldArrayIndex() < y->getWorldArrayIndex();
+    });
+    for (btCollisionObject* o : boxes_)
         updateSingleAabb(o);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (Actor* a : owner_.bodyActors) {
+        btRigidBody* b = a->body();
+        if (!a->inWorld || !b->isKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
+        Actor::KinematicVelocity& v = a->velocity;
+        // The motion state's frame is ours (set every sub-step, with no offset for the centre of mass), so
+        // the frame Bullet takes from it is a function of it. Compared bit for bit: the same frames give
+        // the same velocities.
+        const btTransform& placed = a->motion->m_graphicsWorldTrans;
+        const btTransform& from = b->getInterpolationWorldTransform();
+        auto same = [](const btTransform& x, const btTransform& y) {
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        };
+        if (v.valid && std::memcmp(&timeStep, &v.step, sizeof timeStep) == 0 && same(from, v.from) &&
+            same(placed, v.placed)) {
+            b->setWorldTransform(v.to);
+            b->setLinearVelocity(v.linear);
+            b->setAngularVelocity(v.angular);
+            b->setInterpolationLinearVelocity(v.linear);
+            b->setInterpolationAngularVelocity(v.angular);
+            b->setInterpolationWorldTransform(v.to);
+            continue;
+        }
+        v.from = from;
+        v.placed = placed;
+        b->saveKinematicState(timeStep);
+        v.to = b->getWorldTransform();
+        v.step = timeStep;
+        v.linear = b->getLinearVelocity();
+        v.angular = b->getAngularVelocity();
+        v.valid = timeStep != 0;
     }
 }
 
@@ -119,17 +159,17 @@ bool PhysicsWorld::Impl::RefreshFields(ColliderRecord* r, bool poseChanged, bool
 
 void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
     Collider* c = r->collider;
-    const Transform* t = &c->transform();
     bool relink = false;
     bool changed = false;
     // A new parent anywhere above tells the pose: with the pose untold the chain is unchanged too.
     int& quiet = quietFrames[r->index];
-    if (!Moved(r->pose)) {
+    if (quiet != kMovedNow) {
         if (RefreshFields(r, false, changed)) topologyDirty = true;
         quiet = changed ? 0 : quiet + 1;
         return;
     }
     quiet = 0;
+    const Transform* t = &c->transform();
     for (const Transform* link : r->chain) {
         if (t != link) {
             relink = true;
@@ -159,9 +199,8 @@ void PhysicsWorld::Impl::SyncIn() {
         p->queued = false;
         p->readAt = syncs;
         for (const ColliderRecord* r : p->colliders)
-            quietFrames[r->index] = 0; // moved: looked at now
+            quietFrames[r->index] = kMovedNow; // looked at now
     }
-    readPoses.clear();
     // A collider that has neither moved nor changed for a while is looked at every few reads.
     for (size_t i = 0; i < colliders.size(); ++i)
         if (quietFrames[i] < kSettledAfter || (syncs + i) % kSettledEvery == 0)
@@ -172,8 +211,18 @@ void PhysicsWorld::Impl::SyncIn() {
         for (auto& j : joints)
             if (!j->constraint) BuildJoint(j.get());
     }
-    for (auto& up : actors) {
-        Actor* a = up.get();
+    // Every body is looked at (its fields may have changed); of the static and trigger actors only those
+    // whose pose was read as changed now. All in the actor list's order: the order static boxes are
+    // refreshed in is the order Bullet finds their pairs in.
+    visiting.assign(bodyActors.begin(), bodyActors.end());
+    for (const WatchedPose* p : readPoses)
+        for (const ColliderRecord* r : p->colliders)
+            if (Actor* a = r->own; a && (a->kind == Actor::Kind::Static || !a->colliders[0]->body))
+                visiting.push_back(a);
+    readPoses.clear();
+    std::sort(visiting.begin(), visiting.end(),
+              [](const Actor* x, const Actor* y) { return x->index < y->index; });
+    for (Actor* a : visiting) {
         const Transform& t = a->go->transform();
         if (a->kind == Actor::Kind::Body) {
             const bool applied = ApplyBodyState(a, false);
@@ -207,8 +256,7 @@ void PhysicsWorld::Impl::SyncIn() {
             }
             for (ColliderRecord* r : a->triggers)
                 if (Moved(r->pose)) r->local = frame.inverseTimes(ShapeFrame(r));
-        } else if (a->kind == Actor::Kind::Static || !a->colliders[0]->body) {
-            if (!Moved(a->colliders[0]->pose)) continue;
+        } else {
             const Vector3 p = t.position();
             const Quaternion q = t.rotation();
             if (Same(p, a->lastPos) && Same(q, a->lastRot)) continue;

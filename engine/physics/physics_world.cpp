@@ -66,7 +66,7 @@ btDefaultCollisionConstructionInfo PhysicsWorld::Impl::PoolSizes() {
 }
 
 PhysicsWorld::Impl::Impl(World& w)
-    : world(w), dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config) {
+    : world(w), dispatcher(&config), dynamics(*this, &dispatcher, &broadphase, &solver, &config) {
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders get their boxes updated when they move; only awake objects are refreshed each step.
     dynamics.setForceUpdateAllAabbs(false);

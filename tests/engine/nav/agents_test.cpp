@@ -363,3 +363,34 @@ TEST_F(Agents, AWalkerMovesOnEveryFrameBetweenTheCrowdsSteps) {
         last = at;
     }
 }
+
+// A walker faces the way it walks, and faces it again when its way turns or when the game turns its object
+// a little off it, even by less than a frame's turn, while it walks on at the same velocity.
+TEST_F(Agents, AWalkerFacesItsWayAfterItsWayTurnsAndAfterTheGameTurnsItsObject) {
+    Yard(40);
+    Build();
+    NavMeshAgent* a = Walker("A", {-15, 0, -10}, 3);
+    a->angularSpeed = 720; // degrees per second: 12 a frame
+    world.Step(kDt);
+    auto facing = [&] { return Vector3::Dot(a->transform().forward(), a->velocity().normalized()); };
+    const struct {
+        const char* what;
+        Vector3 destination; // asked for before the step (the current one again: none new)
+        float nudgeDegrees;  // the game turns the object about the up axis before the step
+    } steps[] = {
+        {"east", {15, 0, -10}, 0},
+        {"nudged by less than a frame's turn", {15, 0, -10}, 5},
+        {"nudged by more", {15, 0, -10}, 40},
+        {"turned north", {0, 0, 15}, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(a->SetDestination(s.destination));
+        Transform& t = a->transform();
+        if (s.nudgeDegrees != 0)
+            t.SetRotation(Quaternion::AngleAxis(s.nudgeDegrees, Vector3::up()) * t.rotation());
+        Run(0.5f);
+        EXPECT_GT(a->velocity().magnitude(), 2.5f);
+        EXPECT_GT(facing(), 0.9999f);
+    }
+}

@@ -79,6 +79,39 @@ TEST_F(Bodies, KinematicToDynamicAndBack) {
     EXPECT_TRUE(rb->velocity() == Vector3::zero());
 }
 
+TEST_F(Bodies, AKinematicBodysVelocityIsItsMotionOverTheLastStep) {
+    // What a carrier does from frame to frame: its velocity (what it gives what it pushes, and what its
+    // contacts report) must follow each change, however long it stood still before.
+    GameObject* o = Object("Carrier", {0, 1, 0});
+    Box(o, {1, 1, 1});
+    Rigidbody* rb = Body(o, true, false);
+    struct Case {
+        const char* what;
+        Vector3 step;   // world units a frame
+        float turn = 0; // degrees a frame about y
+        int frames = 3;
+    };
+    const Case cases[] = {
+        {"standing", {0, 0, 0}, 0, 6},
+        {"walking", {0.05f, 0, 0}},
+        {"standing again", {0, 0, 0}, 0, 5},
+        {"turning on the spot", {0, 0, 0}, 2.0f},
+        {"standing after the turn", {0, 0, 0}, 0, 5},
+        {"walking the other way", {0, 0, -0.1f}},
+        {"standing at the end", {0, 0, 0}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.frames; ++i) {
+            SCOPED_TRACE(testing::Message() << c.what << ", frame " << i);
+            o->transform().Translate(c.step, Space::World);
+            o->transform().Rotate({0, c.turn, 0}, Space::World);
+            world.Step(kDt);
+            EXPECT_NEAR(Vector3::Distance(rb->velocity(), c.step / kDt), 0, 1e-3f);
+            EXPECT_NEAR(rb->angularVelocity().y, c.turn * kDeg2Rad / kDt, 1e-3f);
+        }
+    }
+}
+
 TEST_F(Bodies, FrozenAxesHoldExactly) {
     struct Case {
         RigidbodyConstraints constraints;

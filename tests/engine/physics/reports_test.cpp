@@ -243,3 +243,44 @@ TEST_F(Reports, WhatJumpsIntoAnotherColliderMeetsItInThatFrame) {
         world.Step(kDt);
     }
 }
+
+// A trigger moved by the game, or carried by a body that moves, has its box refreshed where it lands, fresh
+// or after standing still for long: it meets what it lands on in that frame.
+TEST_F(Reports, ATriggerMovedFarMeetsWhatItLandsOnInThatFrame) {
+    struct Case {
+        const char* what;
+        bool carried;    // on a child of a kinematic carrier (the carrier is moved); else placed itself
+        int standFrames; // still before the move
+    };
+    const Case cases[] = {
+        {"a pickup placed onto a walker", false, 12},
+        {"a pickup placed onto a walker after standing long", false, 300},
+        {"a carried tray moved into a wall", true, 12},
+        {"a carried tray moved into a wall after standing long", true, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* target = Object("Target", {30, 0.5f, 0});
+        Box(target, {1, 1, 1});
+        if (!c.carried) Body(target, true, false); // triggers and static colliders never meet
+        auto* seen = target->AddComponent<Listener>();
+        GameObject* moved = Object("Moved", {-30, 0.5f, 0});
+        GameObject* zone = moved;
+        if (c.carried) {
+            Body(moved, true, false);
+            zone = Object("Zone", {-30, 1.5f, 0}, &moved->transform());
+        }
+        Box(zone, {0.5f, 0.5f, 0.5f}, true);
+        auto* felt = zone->AddComponent<Listener>();
+        for (int i = 0; i < c.standFrames; ++i)
+            world.Step(kDt);
+        ASSERT_TRUE(felt->triggers.empty() && seen->triggers.empty());
+        moved->transform().SetPosition({29.6f, c.carried ? -0.5f : 0.5f, 0}); // 59.6 units in one frame
+        world.Step(kDt);
+        EXPECT_EQ(felt->triggers, std::vector<std::string>{"Target"});
+        EXPECT_EQ(seen->triggers, std::vector<std::string>{zone->name});
+        world.Destroy(target);
+        world.Destroy(moved);
+        world.Step(kDt);
+    }
+}

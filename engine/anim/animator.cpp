@@ -104,6 +104,7 @@ void Animator::Rebind() const {
     p.targetsBound = false;
     p.targets.clear();
     p.channelTargets.clear();
+    p.turns.clear();
 }
 
 ParameterValue* Animator::Parameter(std::string_view name, ParameterType type) const {

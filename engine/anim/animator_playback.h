@@ -28,6 +28,15 @@ struct PoseValue {
     Quaternion turn;
 };
 
+// The turn a rotation channel gave last, with the angles it was worked out from: a channel that holds
+// still (a single key, the end of a clip that does not loop) gives the same turn again without the
+// trigonometry.
+struct TurnMemo {
+    Vector3 angles;
+    Quaternion turn;
+    bool kept = false;
+};
+
 struct AnimatorPlayback {
     const AnimatorController* bound = nullptr;
     bool boundOnce = false;
@@ -48,7 +57,8 @@ struct AnimatorPlayback {
 
     bool targetsBound = false;
     std::vector<PartTarget> targets;
-    std::vector<std::vector<int>> channelTargets; // per state, per channel of its clip: target or -1
+    std::vector<std::vector<int>> channelTargets;     // per state, per channel of its clip: target or -1
+    mutable std::vector<std::vector<TurnMemo>> turns; // per state, per channel; emptied with the targets
     std::vector<PoseValue> pose, scratch;
 
     std::vector<std::string> warned;

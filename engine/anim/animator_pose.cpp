@@ -4,7 +4,16 @@
 #include "engine/anim/animator_playback.h"
 #include "engine/core/world.h"
 
+#include <cstring>
+
 namespace engine {
+
+namespace {
+bool SameBits(Vector3 a, Vector3 b) {
+    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+}
+} // namespace
 
 void SampleStatePose(const AnimatorPlayback& p, int state, double time, std::vector<PoseValue>& out) {
     out.resize(p.targets.size());
@@ -14,6 +23,7 @@ void SampleStatePose(const AnimatorPlayback& p, int state, double time, std::vec
     const GraphState& s = p.graph->states[static_cast<size_t>(state)];
     if (!s.clip) return;
     const std::vector<int>& map = p.channelTargets[static_cast<size_t>(state)];
+    std::vector<TurnMemo>& turns = p.turns[static_cast<size_t>(state)];
     float local = ClipLocalTime(time, s.length, s.loop);
     for (size_t c = 0; c < s.clip->channels.size(); ++c) {
         int k = map[c];
@@ -26,9 +36,13 @@ void SampleStatePose(const AnimatorPlayback& p, int state, double time, std::vec
         case PartProperty::Position:
             o.value = ch.absolute ? v : t.restValue + v;
             break;
-        case PartProperty::Rotation:
-            o.turn = ch.absolute ? Quaternion::Euler(v) : t.restTurn * Quaternion::Euler(v);
+        case PartProperty::Rotation: {
+            TurnMemo& m = turns[c];
+            if (!m.kept || !SameBits(m.angles, v))
+                m = {v, ch.absolute ? Quaternion::Euler(v) : t.restTurn * Quaternion::Euler(v), true};
+            o.turn = m.turn;
             break;
+        }
         case PartProperty::Scale:
             o.value = ch.absolute ? v : Vector3::Scale(t.restValue, v);
             break;
@@ -49,6 +63,7 @@ void Animator::BindTargets() {
     AnimatorPlayback& p = *play_;
     p.targets.clear();
     p.channelTargets.assign(p.graph ? p.graph->states.size() : 0, {});
+    p.turns.assign(p.channelTargets.size(), {});
     p.targetsBound = true;
     if (!p.graph) return;
     for (size_t s = 0; s < p.graph->states.size(); ++s) {
@@ -79,6 +94,7 @@ void Animator::BindTargets() {
                 }
             }
             p.channelTargets[s].push_back(found);
+            p.turns[s].emplace_back();
         }
     }
 }

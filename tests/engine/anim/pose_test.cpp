@@ -230,6 +230,57 @@ TEST_F(PoseTest, ReplacingTheControllerStartsItsDefaultStateAndKeepsSharedParame
     EXPECT_TRUE(Part("Head").localRotation() == Quaternion::identity());
 }
 
+// A part held at one turn, by a single key or at the end of a clip that plays once, has exactly the turn
+// of its state on its rest pose: in each state in turn, and again once the rest pose is taken anew.
+TEST_F(PoseTest, ATurnHeldStillIsItsStatesTurnOnTheRestPoseTakenLast) {
+    const std::string tilt = R"({"name": "tilt", "length": 1, "loop": true, "channels": [
+                                  {"path": "ArmL", "property": "Rotation", "keys": [[0, 30, 0, 0]]}]})";
+    const std::string swing = R"({"name": "swing", "length": 0.5, "channels": [
+                                   {"path": "ArmL", "property": "Rotation", "keys": [[0, 0, 0, 0], [0.25, 0, 0, 45]]}]})";
+    const AnimatorController* first = Load(
+        "held",
+        ControllerJson(R"({"name": "go", "type": "Trigger"}, {"name": "back", "type": "Trigger"})",
+                       R"({"name": "Tilt", "clip": "tilt"}, {"name": "Swing", "clip": "swing"})",
+                       R"({"from": "Tilt", "to": "Swing", "conditions": [{"parameter": "go"}], "duration": 0},
+                                  {"from": "Swing", "to": "Tilt", "conditions": [{"parameter": "back"}], "duration": 0})",
+                       tilt + "," + swing));
+    const AnimatorController* other =
+        Load("other", ControllerJson("", R"({"name": "Still"})", "", R"({"name": "none", "length": 1})"));
+    ASSERT_TRUE(first && other) << Lines(LogLevel::Error);
+    Animator* a = MakeCharacter(first);
+    Transform& arm = Part("ArmL");
+    Quaternion rest = Quaternion::Euler(0, 90, 0);
+    arm.SetLocalRotation(rest); // the rest pose is taken in the first frame
+    const Quaternion tilted = Quaternion::Euler(30, 0, 0), swung = Quaternion::Euler(0, 0, 45);
+    auto expect = [&](const char* what, Quaternion turn) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(arm.localRotation() == (rest * turn).normalized());
+    };
+    world.Step(kDt);
+    expect("tilted", tilted);
+    world.Step(kDt);
+    expect("still tilted", tilted);
+    a->SetTrigger("go");
+    Run(0.5f, kDt); // through the swing to its held end
+    expect("swung and held", swung);
+    world.Step(kDt);
+    expect("still held", swung);
+    a->SetTrigger("back");
+    world.Step(kDt);
+    expect("tilted again", tilted);
+
+    // Another controller, a new rest, and the first again: its turns sit on the new rest.
+    a->SetRuntimeAnimatorController(other);
+    rest = Quaternion::Euler(0, -45, 10);
+    arm.SetLocalRotation(rest);
+    a->SetRuntimeAnimatorController(first);
+    world.Step(kDt);
+    expect("tilted on the new rest", tilted);
+    a->SetTrigger("go");
+    Run(0.5f, kDt);
+    expect("swung on the new rest", swung);
+}
+
 TEST_F(PoseTest, WithoutAControllerTheAnimatorDoesNothing) {
     Animator* a = MakeCharacter(nullptr);
     Part("Body").SetLocalPosition({0, 1, 0});

@@ -109,7 +109,12 @@ public:
 
     // Grows whenever this transform or one above it changes or moves to another parent: a cheap test
     // for "has the world pose moved since I last looked".
-    uint64_t poseStamp() const { return parent_ ? std::max(changes_, parent_->poseStamp()) : changes_; }
+    uint64_t poseStamp() const {
+        uint64_t stamp = changes_;
+        for (const Transform* t = parent_; t; t = t->parent_)
+            stamp = std::max(stamp, t->changes_);
+        return stamp;
+    }
 
     // The one watcher of this transform (null for none); a change costs nothing more while nothing at or
     // below the transform is watched. The watcher must stop watching before the transform goes.

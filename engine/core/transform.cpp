@@ -27,6 +27,12 @@ void Transform::TellWatchers() {
         if (c->watchedBelow_) c->TellWatchers();
 }
 
+void Transform::TellParentsChanged() {
+    if (watcher_) watcher_->ParentsChanged(*this);
+    for (Transform* c : children_)
+        if (c->watchedBelow_) c->TellParentsChanged();
+}
+
 void Transform::AddWatchedUp(int n) {
     for (Transform* t = this; t; t = t->parent_)
         t->watchedBelow_ += n;
@@ -130,6 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         world.DetachFromScene(owner_);
     }
     parent_ = parent;
+    if (watched) TellParentsChanged();
     if (parent) {
         if (watched) parent->AddWatchedUp(watched);
         parent->children_.push_back(this);

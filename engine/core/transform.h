@@ -21,6 +21,8 @@ class Transform;
 class PoseWatcher {
 public:
     virtual void PoseMayHaveChanged(Transform& t) = 0;
+    // Told as well when the transform or one above it moved to another parent.
+    virtual void ParentsChanged(Transform&) {}
 
 protected:
     ~PoseWatcher() = default;
@@ -146,6 +148,7 @@ private:
     }
     uint64_t NextChange() const;
     void TellWatchers();
+    void TellParentsChanged();
     void AddWatchedUp(int n); // here and every transform above
 };
 

@@ -95,27 +95,34 @@ const GlyphImage& FontFace::Glyph(ImageAtlas& atlas, char32_t c, int px) {
 void FontSet::Load(Log& log) {
     if (tried) return;
     tried = true;
-    static constexpr const char* kFolders[] = {"/usr/share/fonts/truetype/dejavu/",
-                                               "/usr/share/fonts/dejavu/", "/usr/local/share/fonts/"};
-    std::string err;
-    for (const char* dir : kFolders) {
-        if (!regular.loaded()) regular.LoadFile(std::string(dir) + "DejaVuSans.ttf", err);
-        if (!bold.loaded()) bold.LoadFile(std::string(dir) + "DejaVuSans-Bold.ttf", err);
-    }
-    if (!regular.loaded() && !bold.loaded())
+    log_ = &log;
+    auto find = [&](const char* name) {
+        for (const std::string& dir : folders)
+            if (std::ifstream(dir + name, std::ios::binary)) return dir + name;
+        return std::string();
+    };
+    regularFile_ = {find("DejaVuSans.ttf")};
+    boldFile_ = {find("DejaVuSans-Bold.ttf")};
+    if (regularFile_.path.empty() && boldFile_.path.empty())
         log.Warning(
             "ui: the DejaVu Sans fonts are not installed (package fonts-dejavu-core); text is not drawn");
 }
 
-const FontFace* FontSet::Face(bool wantBold) const {
-    const FontFace* f = wantBold ? &bold : &regular;
-    if (f->loaded()) return f;
-    const FontFace* other = wantBold ? &regular : &bold;
-    return other->loaded() ? other : f;
+bool FontSet::Read(FontFace& face, File& file) {
+    if (!file.read && !file.path.empty()) {
+        std::string err;
+        if (!face.LoadFile(file.path, err) && log_)
+            log_->Warning(Cat("ui: ", err, "; its texts use the other face"));
+    }
+    file.read = true;
+    return face.loaded();
 }
 
 FontFace* FontSet::Face(bool wantBold) {
-    return const_cast<FontFace*>(static_cast<const FontSet*>(this)->Face(wantBold));
+    FontFace& want = wantBold ? bold : regular;
+    if (Read(want, wantBold ? boldFile_ : regularFile_)) return &want;
+    FontFace& other = wantBold ? regular : bold;
+    return Read(other, wantBold ? regularFile_ : boldFile_) ? &other : &want;
 }
 
 } // namespace engine

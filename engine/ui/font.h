@@ -48,15 +48,28 @@ private:
     std::unordered_map<uint64_t, GlyphImage> cache_;
 };
 
-// The two faces the game's UI uses.
+// The two faces the game's UI uses. Each face's file is read the first time a text asks for that face,
+// so a game that shows only bold text never holds the regular face (about 0.75 MB).
 struct FontSet {
     FontFace regular;
     FontFace bold;
     bool tried = false;
-    // Loads the faces from the usual system folders (once); logs one line when they are missing.
+    // Where the faces' files are looked for, in order.
+    std::vector<std::string> folders = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
+                                        "/usr/local/share/fonts/"};
+    // Finds the faces' files (once); logs one line when neither is there.
     void Load(Log& log);
-    const FontFace* Face(bool wantBold) const;
+    // The face asked for, read on first use; the other face when that one's file is missing or broken.
     FontFace* Face(bool wantBold);
+
+private:
+    struct File {
+        std::string path; // empty: not found
+        bool read = false;
+    };
+    bool Read(FontFace& face, File& file);
+    File regularFile_, boldFile_;
+    Log* log_ = nullptr;
 };
 
 } // namespace engine

@@ -3,7 +3,10 @@
 #include "engine/ui/font.h"
 #include "engine/ui/text_layout.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +135,52 @@ TEST(Font, GlyphsGoIntoTheAtlasOncePerSize) {
     EXPECT_FALSE(face->Glyph(atlas, U' ', 48).rect.valid()) << "a space has no ink";
     EXPECT_TRUE(face->Glyph(atlas, U'\U0010FFFD', 48).rect.valid())
         << "a missing character shows the replacement";
+}
+
+// A face's file is read when a text first asks for that face, and a face whose file is missing or broken
+// gives its texts to the other one.
+TEST(Font, AFaceIsReadWhenATextFirstAsksForItAndAMissingOneLendsTheOther) {
+    const std::string system = "/usr/share/fonts/truetype/dejavu/";
+    if (!std::ifstream(system + "DejaVuSans.ttf") || !std::ifstream(system + "DejaVuSans-Bold.ttf"))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    enum class Bold { Real, Missing, Broken };
+    struct Case {
+        const char* name;
+        Bold boldFile;
+        bool askBold;
+        bool getsBold, regularRead, warns;
+    } cases[] = {
+        {"bold asked: only bold is read", Bold::Real, true, true, false, false},
+        {"regular asked: only regular is read", Bold::Real, false, false, true, false},
+        {"bold missing: regular lends its face", Bold::Missing, true, false, true, false},
+        {"bold broken: regular lends its face, with a line", Bold::Broken, true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("ht_fonts_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(system + "DejaVuSans.ttf", dir / "DejaVuSans.ttf");
+        if (c.boldFile == Bold::Real)
+            std::filesystem::copy_file(system + "DejaVuSans-Bold.ttf", dir / "DejaVuSans-Bold.ttf");
+        if (c.boldFile == Bold::Broken) std::ofstream(dir / "DejaVuSans-Bold.ttf") << "not a font";
+        engine::Log log;
+        int warnings = 0;
+        log.SetSink(
+            [&](engine::LogLevel l, std::string_view) { warnings += l == engine::LogLevel::Warning; });
+        engine::FontSet fonts;
+        fonts.folders = {dir.string() + "/"};
+        fonts.Load(log);
+        EXPECT_FALSE(fonts.regular.loaded() || fonts.bold.loaded()) << "nothing read before a text asks";
+        engine::FontFace* face = fonts.Face(c.askBold);
+        ASSERT_TRUE(face->loaded());
+        EXPECT_EQ(face == &fonts.bold, c.getsBold);
+        EXPECT_EQ(fonts.regular.loaded(), c.regularRead);
+        EXPECT_EQ(fonts.Face(c.askBold), face) << "the same face the next time";
+        EXPECT_EQ(warnings, c.warns ? 1 : 0);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(Font, AFileThatIsNoFontIsRefused) {

@@ -161,8 +161,10 @@ void TellStage(RecordAndReplay& rr, const game::BotStageRecord& r) {
     rr.Stage(line);
 }
 
-// The end of a run: a stage the run's limit cut off before its result (diamonds -1), then the summary.
+// The end of a run: the last saves finished, a stage the run's limit cut off before its result
+// (diamonds -1), then the summary.
 void PrintRunEnd(game::GameSession& session, RecordAndReplay& rr, engine::RunSummary& summary) {
+    session.FinishSaves();
     session.AddSummary(summary.extra);
     if (game::PlayerBot* bot = session.bot())
         for (size_t i = rr.stageLines.size(); i < bot->records().size(); ++i)

@@ -6,6 +6,7 @@
 #include "game/characters/character_stats.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/save_keeper.h"
+#include "game/flow/save_system.h"
 #include "game/flow/stage.h"
 #include "game/flow/stage_map.h"
 #include "game/register.h"
@@ -141,6 +142,10 @@ void GameSession::ShowSceneLoadErrors() {
                   world_->log().lastError() + "\n\nReinstall the game, or start it with --content and a "
                                               "complete content folder.");
     });
+}
+
+void GameSession::FinishSaves() {
+    SaveSystem::FinishSaves(*world_);
 }
 
 bool GameSession::ProgressUnsaved() const {

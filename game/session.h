@@ -41,6 +41,9 @@ public:
     void ShowError(const std::string& title, const std::string& body);
     // In a window: a scene that cannot be loaded during play shows its error on such a card.
     void ShowSceneLoadErrors();
+    // Waits for the saves still on their way to the disk and takes in what became of them: the run's
+    // end does this before its summary and exit code tell whether the progress was saved.
+    void FinishSaves();
     // Progress the last save could not write (the run ends with it unsaved), and why.
     bool ProgressUnsaved() const;
     std::string SaveFailure() const;

@@ -2,7 +2,8 @@
 // alike), each played headless by the bot from boot to the stage's result screen in a process of its own,
 // several times over. Prints, per scale, the medians of the play frames' wall time (p50, p99), the
 // stage-load hitch (the longest frame from the main screen to the first frame of play: the scenes' load and
-// the stage's set-up), peak memory and the speed against real time, each with its growth against 1x.
+// the stage's set-up), the frame that opens the result screen (it saves the won progress), peak memory
+// and the speed against real time, each with its growth against 1x.
 //
 //   bench_scaled_town [--scales 1,2,4,8] [--runs N] [--seed N] [--stage N] [--from CONTENT]
 //                     [--versus OTHER_BINARY [--versus-from CONTENT]] [--write-content DIR]
@@ -101,6 +102,7 @@ int RunChild(int scale, int stage, const std::string& content, uint64_t seed, FI
                 {"play_p99_ms", bench::Percentile(run.playMs, 99)},
                 {"play_max_ms", bench::Max(run.playMs)},
                 {"load_hitch_ms", hitch},
+                {"result_frame_ms", frameMs[static_cast<size_t>(run.resultFrame)]},
                 {"play_x_realtime", run.playGameSeconds(bench::kFrameDt) * 1000 / run.playWallMs()},
                 {"stage_x_realtime", run.stageGameSeconds * 1000 / run.stageWallMs},
                 {"run_x_realtime", gameSeconds * 1000 / wallMs},
@@ -177,7 +179,7 @@ constexpr Figure kFigures[] = {
     {"play_p50_ms", "play_p50_ms", 4},         {"play_p99_ms", "play_p99_ms", 4},
     {"load_hitch_ms", "load_hitch_ms", 1},     {"peak_rss_kb", "peak_rss_kb", 0},
     {"play_x_realtime", "play_x_realtime", 1}, {"stage_x_realtime", "stage_x_realtime", 1},
-    {"run_x_realtime", "run_x_realtime", 1}};
+    {"run_x_realtime", "run_x_realtime", 1},   {"result_frame_ms", "result_frame_ms", 2}};
 
 int Usage(const char* argv0) {
     std::fprintf(stderr,

@@ -51,6 +51,13 @@ void World::SetContentDir(std::string dir) {
     }
 }
 
+void World::SetDataDir(std::string dir) {
+    if (dir == dataDir_) return;
+    for (const auto& hook : dataDirHooks_)
+        hook();
+    dataDir_ = std::move(dir);
+}
+
 bool World::IsSafeContentName(std::string_view name) {
     if (name.empty() || name.size() > 200 || name.front() == '/' || name.front() == '.') return false;
     for (char c : name)

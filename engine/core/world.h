@@ -53,9 +53,13 @@ public:
     // Content (scenes, templates, assets) is read from here; project.json there declares layers and tags.
     void SetContentDir(std::string dir);
     const std::string& contentDir() const { return contentDir_; }
-    // The per-application writable data folder.
-    void SetDataDir(std::string dir) { dataDir_ = std::move(dir); }
+    // The per-application writable data folder. Before it changes to another, the hooks run: whatever
+    // is still writing files in the old one (a save on its way to the disk) finishes there first.
+    void SetDataDir(std::string dir);
     const std::string& dataDir() const { return dataDir_; }
+    void AddDataDirHook(std::function<void()> beforeChange) {
+        dataDirHooks_.push_back(std::move(beforeChange));
+    }
 
     // Time. deltaTime() and time() are the game's time. While time is held (AddTimeHold) a frame
     // counts none of it, so whatever moves by it (every-frame steps, frame routines waiting seconds,
@@ -282,6 +286,7 @@ private:
     };
     std::vector<System> systems_;
     std::vector<SceneSource> sceneSources_;
+    std::vector<std::function<void()>> dataDirHooks_;
     struct KeptSceneDocument {
         std::string name;
         std::string text; // what the document was parsed from

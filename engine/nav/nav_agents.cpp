@@ -20,7 +20,7 @@ constexpr float kAvoidanceRangeRadii = 12.0f;
 constexpr float kAvoidanceRangeMinRadii = 3.0f;
 constexpr float kShortcutRangeRadii = 30.0f; // how far ahead a shortcut is looked for, in radii
 // The crowd steers its agents this often (seconds), and a frame this share short of it still steps.
-constexpr float kCrowdStepSeconds = 1.0f / 30;
+constexpr float kCrowdStepSeconds = 1.0f / 20;
 constexpr float kCrowdStepSlack = 0.05f;
 // An agent that does not steer keeps the walls within this distance (world units) of where it stands,
 // looked for again once it has gone this share of its range (the crowd's own refresh is at a quarter).
@@ -328,13 +328,19 @@ void Navigation::Impl::Step(float dt) {
     // The crowd steers at most kCrowdStepSeconds apart (a frame shorter than that waits for the next);
     // in between, the objects move on along their agents' velocities every frame.
     sinceCrowdStep += std::max(0.0f, dt);
-    bool steps = sinceCrowdStep >= kCrowdStepSeconds * (1 - kCrowdStepSlack);
-    // An agent about to come within its stopping distance has the crowd step now, so that it stops where
-    // it would have stopped had the crowd stepped every frame.
+    // An agent let go on its way sets off in that frame (the crowd steps now): a rival that is let go and
+    // held again a frame later still walks. And one about to come within its stopping distance has the
+    // crowd step now, so that it stops where it would have stopped had the crowd stepped every frame.
+    bool steps = released || sinceCrowdStep >= kCrowdStepSeconds * (1 - kCrowdStepSlack);
     for (auto& up : agents) {
         const AgentRecord& r = *up;
         if (steps) break;
-        if (r.idx < 0 || !r.hasTarget || r.holding || r.agent->stoppingDistance <= 0) continue;
+        if (r.idx < 0) continue;
+        if (r.holding && !r.agent->isStopped && !r.withinStop) {
+            steps = true;
+            break;
+        }
+        if (!r.hasTarget || r.holding || r.agent->stoppingDistance <= 0) continue;
         const float speed = V(crowd->getAgent(r.idx)->vel).magnitude();
         steps = Remaining(r) - speed * sinceCrowdStep <= r.agent->stoppingDistance;
     }
@@ -362,6 +368,7 @@ void Navigation::Impl::Step(float dt) {
     if (steps) {
         crowd->update(sinceCrowdStep, nullptr);
         sinceCrowdStep = 0;
+        released = false;
     }
     for (auto& up : agents) {
         AgentRecord& r = *up;
@@ -406,6 +413,7 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
     r.withinStop = false;
     if (r.holding && !isStopped) {
         r.holding = false;
+        m.released = true;
         m.crowd->requestMoveTarget(r.idx, ref, &p.x);
     } else if (!r.holding) {
         m.Request(r);

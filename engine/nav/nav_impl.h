@@ -68,6 +68,7 @@ struct Navigation::Impl {
     int preStepId = 0;
     PhysicsWorld* physics = nullptr; // whose pre-step runs the navigation, if any
     float sinceCrowdStep = 0;        // seconds of frames since the crowd last steered
+    bool released = false;           // since then an agent that stood still was let go on its way
 
     bool Build(const NavMeshSurface& s);
     void EnsureMesh();

@@ -8,10 +8,10 @@
 // The owner keeps it alive and destroys it before the world. Every frame, after the frame routines and
 // before the physics step (so that bodies and triggers see where the agents went), it builds the mesh
 // when a NavMeshSurface has come in, keeps objects that the game moved on the mesh, steps the crowd and
-// writes the agents' positions to their objects. The crowd steers thirty times a second (and at once when
-// an agent comes to its stopping distance); on the frames between, each object moves on along its agent's
-// velocity. Made after the PhysicsWorld, it runs at the start of that world's step (and stops with it);
-// made before, it runs as a step of its own just ahead of it.
+// writes the agents' positions to their objects. The crowd steers twenty times a second (and at once when
+// an agent comes to its stopping distance or one standing still is let go on its way); on the frames
+// between, each object moves on along its agent's velocity. Made after the PhysicsWorld, it runs at the start
+// of that world's step (and stops with it); made before, it runs as a step of its own just ahead of it.
 #include "engine/core/vector.h"
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include "engine/platform/frame_pacer.h"
 #include "engine/platform/run_limit.h"
 #include "engine/platform/shell_facilities.h"
+#include "engine/platform/software_raster.h"
 #include "engine/platform/stats_overlay.h"
 #include "engine/render/gl_api.h"
 #include "engine/render/gl_renderer.h"
@@ -297,6 +298,9 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); // a screenshot needs no screen
     }
     ConfigureSdlTouchHints();
+    // Before SDL loads the GL driver, which reads it once.
+    const std::optional<std::string> rasterThreads =
+        InBrowser() ? std::nullopt : ChooseSoftwareRasterThreads();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         err = Cat("no display: ", SDL_GetError(), "; run with --headless to play without a window");
         return false;
@@ -316,6 +320,8 @@ bool WindowShell::Open(World& world, const RunOptions& run, const ShellOptions& 
     world.log().Info(Cat("video: ", SDL_GetCurrentVideoDriver(), ", ",
                          reinterpret_cast<const char*>(m.gl.GetString(GL_VERSION)), " on ",
                          reinterpret_cast<const char*>(m.gl.GetString(GL_RENDERER))));
+    if (rasterThreads && IsSoftwareRasteriser(reinterpret_cast<const char*>(m.gl.GetString(GL_RENDERER))))
+        world.log().Info(*rasterThreads);
     m.renderer = std::make_unique<GlRenderer>(m.gl, world.log());
     if (!m.renderer->Init(err)) return false;
     // Follow the display's refresh: adaptive where the driver has it, plain vsync otherwise; the pacer

@@ -124,7 +124,9 @@ void SetupCamera(RenderWorld& rw, const Camera& cam, CameraFrame& f) {
 
 } // namespace
 
-void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
+void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out, FrameCache* shared) {
+    FrameCache own;
+    FrameCache& cache = shared ? *shared : own;
     out.Clear();
     SetupCamera(rw, cam, out.camera);
     const Mat4 viewProj = out.camera.projection * out.camera.view;
@@ -142,29 +144,44 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
 
     // Solid instances grouped by (mesh, shading) in buckets; see-through ones sorted by depth later.
     MeshLibrary& meshes = rw.meshes();
-    std::vector<std::vector<InstanceData>> solid(static_cast<size_t>(meshes.count() + 8) * 2);
-    std::vector<uint8_t> solidFogged(solid.size());
+    std::vector<std::vector<InstanceData>>& solid = cache.solid;
+    std::vector<uint8_t>& solidFogged = cache.solidFogged;
+    const size_t buckets = static_cast<size_t>(meshes.count() + 8) * 2;
+    if (solid.size() < buckets) {
+        solid.resize(buckets);
+        solidFogged.resize(buckets);
+    }
     std::vector<Pending> clear;
     // The focus's body parts, when hidden parts are to show as a silhouette.
     const Transform* focus = cam.focus && cam.silhouetteColor.a > 0.001f ? &cam.focus->transform() : nullptr;
     std::vector<FocusPart> body;
-    for (RenderComponent* c : rw.renderers()) {
-        auto* r = static_cast<Renderer*>(c);
+    const std::vector<RenderComponent*>& renderers = rw.renderers();
+    if (cache.poses.size() < renderers.size()) cache.poses.resize(renderers.size());
+    for (size_t index = 0; index < renderers.size(); ++index) {
+        auto* r = static_cast<Renderer*>(renderers[index]);
         int layer = r->gameObject().layer();
         if (layer >= 0 && layer < 32 && !(mask & (1u << layer))) continue;
         int mesh = r->meshId();
         if (mesh < 0) continue;
-        const Bounds bounds = meshes.Get(mesh).bounds;
-        Mat4 m = WorldMatrix(r->transform());
-        Vector3 center = m.MultiplyPoint3x4(bounds.center);
-        Vector3 e = bounds.extents;
-        float radius = 0, scale = 0;
-        for (int col = 0; col < 3; ++col) {
-            Vector3 axis{m.at(0, col), m.at(1, col), m.at(2, col)};
-            const float length = axis.magnitude();
-            radius += length * (&e.x)[col];
-            scale = std::max(scale, length);
+        FrameCache::Pose& pose = cache.poses[index];
+        if (pose.draw != cache.draw || pose.mesh != mesh) {
+            const Bounds bounds = meshes.Get(mesh).bounds;
+            pose.world = WorldMatrix(r->transform());
+            pose.center = pose.world.MultiplyPoint3x4(bounds.center);
+            const Vector3 e = bounds.extents;
+            pose.radius = pose.scale = 0;
+            for (int col = 0; col < 3; ++col) {
+                Vector3 axis{pose.world.at(0, col), pose.world.at(1, col), pose.world.at(2, col)};
+                const float length = axis.magnitude();
+                pose.radius += length * (&e.x)[col];
+                pose.scale = std::max(pose.scale, length);
+            }
+            pose.mesh = mesh;
+            pose.draw = cache.draw;
         }
+        const Mat4& m = pose.world;
+        const Vector3 center = pose.center;
+        const float radius = pose.radius, scale = pose.scale;
         if (!frustum.SphereVisible(center, radius)) {
             out.culled++;
             continue;
@@ -203,6 +220,8 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out) {
         b.fogged = solidFogged[key] != 0;
         out.instances.insert(out.instances.end(), solid[key].begin(), solid[key].end());
         out.batches.push_back(b);
+        solid[key].clear();
+        solidFogged[key] = 0;
     }
 
     // The focus's body: first its silhouette where the world drawn so far hides it, then the body itself,

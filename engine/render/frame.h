@@ -69,6 +69,27 @@ struct FrameList {
     }
 };
 
+// What the cameras of one draw share: each renderer's world matrix and bounding sphere, worked out by the
+// first camera that looks at it (nothing moves between the cameras of one draw), and the solid batches'
+// buckets, kept from draw to draw so that building a frame allocates nothing once they have grown.
+struct FrameCache {
+    struct Pose {
+        Mat4 world;
+        Vector3 center;    // of the bounding sphere, in the world
+        float radius = 0;  // of the bounding sphere
+        float scale = 0;   // the longest of the world matrix's axes
+        int mesh = -1;     // the mesh it was worked out for
+        uint32_t draw = 0; // the draw it holds for
+    };
+    std::vector<Pose> poses; // by index in RenderWorld::renderers()
+    uint32_t draw = 1;
+    std::vector<std::vector<InstanceData>> solid; // by (mesh, shading); empty between frames
+    std::vector<uint8_t> solidFogged;
+
+    // Forgets the poses: once at the start of each draw, before which things may have moved.
+    void NewDraw() { ++draw; }
+};
+
 // How far (in pixels) a coarser version of a shape may draw its surface from the full shape's.
 inline constexpr float kMaxDetailErrorPixels = 0.5f;
 // How much nearer than the fog's start (world units) a thing's far side may come and still be drawn as
@@ -78,7 +99,8 @@ inline constexpr float kFogStartMargin = 0.01f;
 // Builds what camera sees of the render world into out (cleared first). Shapes far enough away are drawn
 // with coarser versions of themselves (MeshLibrary::Detail); only batches that reach the fog's start are
 // marked to be fogged.
-void BuildFrame(RenderWorld& rw, const Camera& camera, FrameList& out);
+// The cameras of one draw may share a cache (see FrameCache); without one, every pose is worked out anew.
+void BuildFrame(RenderWorld& rw, const Camera& camera, FrameList& out, FrameCache* cache = nullptr);
 
 // The frustum planes of a view-projection matrix (inward normals), and a sphere test against them.
 struct Frustum {

@@ -186,7 +186,7 @@ GlRenderer::GpuMesh& GlRenderer::Mesh(RenderWorld& rw, int id) {
     GpuMesh& g = meshes_[static_cast<size_t>(id)];
     int version = rw.meshes().version(id);
     if (g.vao && g.version == version) return g;
-    const MeshData& md = rw.meshes().Get(id);
+    const MeshData md = ShareFlatCorners(rw.meshes().Get(id));
     if (!g.vao) {
         gl_.GenVertexArrays(1, &g.vao);
         gl_.GenBuffers(1, &g.vbo);

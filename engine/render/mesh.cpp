@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <unordered_map>
 
 namespace engine {
 
@@ -67,6 +69,66 @@ MeshData Lathe(const std::vector<Vector2>& profile, int segments, std::function<
 }
 
 } // namespace
+
+namespace {
+// A vertex's position, or position and normal, by their bits: only corners that are exactly the same
+// are shared, so the GPU works out exactly what it did for each of them apart.
+struct CornerKey {
+    uint32_t bits[6] = {};
+    bool operator==(const CornerKey&) const = default;
+};
+struct CornerHash {
+    size_t operator()(const CornerKey& k) const {
+        size_t h = 0;
+        for (uint32_t b : k.bits)
+            h = h * 0x9E3779B97F4A7C15ull + b;
+        return h;
+    }
+};
+CornerKey KeyOf(Vector3 p, const Vector3* n) {
+    CornerKey k;
+    std::memcpy(k.bits, &p, sizeof p);
+    if (n) std::memcpy(k.bits + 3, n, sizeof *n);
+    return k;
+}
+bool SameBits(Vector3 a, Vector3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+MeshData ShareFlatCorners(const MeshData& mesh) {
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Vector3 n = mesh.vertices[mesh.indices[t + 2]].normal;
+        if (!SameBits(mesh.vertices[mesh.indices[t]].normal, n) ||
+            !SameBits(mesh.vertices[mesh.indices[t + 1]].normal, n))
+            return mesh;
+    }
+    MeshData out;
+    out.bounds = mesh.bounds;
+    out.indices.resize(mesh.indices.size() - mesh.indices.size() % 3);
+    std::unordered_map<CornerKey, uint32_t, CornerHash> anyAt, exact; // by position; by position and normal
+    // First each triangle's last corner with its normal (neighbours in one plane share it), then the
+    // other corners from whatever vertex lies there.
+    for (size_t t = 0; t < out.indices.size(); t += 3) {
+        const MeshVertex& v = mesh.vertices[mesh.indices[t + 2]];
+        auto [at, added] =
+            exact.emplace(KeyOf(v.position, &v.normal), static_cast<uint32_t>(out.vertices.size()));
+        if (added) {
+            out.vertices.push_back(v);
+            anyAt.emplace(KeyOf(v.position, nullptr), at->second);
+        }
+        out.indices[t + 2] = at->second;
+    }
+    for (size_t t = 0; t < out.indices.size(); t += 3)
+        for (size_t c = 0; c < 2; ++c) {
+            const MeshVertex& v = mesh.vertices[mesh.indices[t + c]];
+            auto [at, added] =
+                anyAt.emplace(KeyOf(v.position, nullptr), static_cast<uint32_t>(out.vertices.size()));
+            if (added) out.vertices.push_back(v);
+            out.indices[t + c] = at->second;
+        }
+    return out;
+}
 
 MeshData MakeCube() {
     FlatBuilder b(FromOrigin);

@@ -22,6 +22,13 @@ struct MeshData {
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
 };
 
+// The copy of a flat-shaded mesh (the three corners of each triangle carry its normal) the GPU draws:
+// triangles keep their corners and their order, but corners at the same place are shared, and only a
+// triangle's last corner (the one a flat value is taken from) must carry the triangle's normal. The
+// vertex stage then runs about once per triangle instead of three times. A mesh whose triangles' corners
+// disagree on their normal comes back as it is.
+MeshData ShareFlatCorners(const MeshData& mesh);
+
 MeshData MakeCube();
 MeshData MakeSphere(int segments = 16, int rings = 10);
 MeshData MakeCylinder(int segments = 16);

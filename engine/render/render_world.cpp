@@ -99,10 +99,11 @@ void RenderWorld::Draw() {
         return a->depth < b->depth;
     });
     bool screenCleared = false;
+    frameCache_.NewDraw();
     for (Camera* cam : cams) {
         if (cam->rendersToTexture() && cam->renderOnDemand && !cam->renderRequested()) continue;
         cam->ClearRenderRequest();
-        BuildFrame(*this, *cam, frame_);
+        BuildFrame(*this, *cam, frame_, &frameCache_);
         bool first = cam->rendersToTexture() || !screenCleared;
         backend_->DrawScene(*this, frame_, first);
         if (!cam->rendersToTexture()) screenCleared = true;

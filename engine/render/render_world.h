@@ -76,6 +76,7 @@ private:
     std::vector<std::string> renderTextures_;
     std::vector<RenderComponent*> lists_[kListCount];
     FrameList frame_;
+    FrameCache frameCache_; // shared by the cameras of each draw
     double lastCpuMs_ = 0;
 };
 

@@ -345,7 +345,7 @@ TEST_F(Agents, AgentsSteeringRoundEachOtherBesideAWallDoNotHeadIntoIt) {
     EXPECT_LT(Vector3::Distance(b->transform().position(), {-12, 0, -1.5f}), 0.3f);
 }
 
-// The crowd steers its agents thirty times a second; between its steps each object still moves on every
+// The crowd steers its agents twenty times a second; between its steps each object still moves on every
 // frame, as far as its speed takes it in the frame, so a walk looks as smooth at sixty frames a second.
 TEST_F(Agents, AWalkerMovesOnEveryFrameBetweenTheCrowdsSteps) {
     Yard(40);
@@ -393,4 +393,35 @@ TEST_F(Agents, AWalkerFacesItsWayAfterItsWayTurnsAndAfterTheGameTurnsItsObject) 
         EXPECT_GT(a->velocity().magnitude(), 2.5f);
         EXPECT_GT(facing(), 0.9999f);
     }
+}
+
+// An agent held still and then let go on its way sets off in the very frame it is let go, whenever that
+// frame falls between the crowd's steps: a rival that is let go and held again a frame later (as one that
+// finds nothing to pick up does, over and over) still walks on. It is let go either by clearing its stop, or
+// by clearing it and asking for a destination in the same frame, as a rival does.
+TEST_F(Agents, AnAgentLetGoSetsOffInThatFrameWhereverItFallsBetweenTheCrowdsSteps) {
+    Yard(40);
+    Build();
+    NavMeshAgent* a = Walker("A", {-15, 0, 0}, 3);
+    world.Step(kDt);
+    ASSERT_TRUE(a->SetDestination({15, 0, 0}));
+    Run(0.5f);
+    for (bool askAgain : {false, true})
+        for (int extraFrames = 0; extraFrames < 3; ++extraFrames) {
+            SCOPED_TRACE(std::string(askAgain ? "asked again" : "stop cleared") + ", " +
+                         std::to_string(extraFrames) + " more frame(s) held");
+            a->isStopped = true;
+            Run(1.0f);
+            for (int f = 0; f < extraFrames; ++f)
+                world.Step(kDt);
+            ASSERT_EQ(a->velocity().magnitude(), 0.0f);
+            const Vector3 before = a->transform().position();
+            a->isStopped = false;
+            if (askAgain) {
+                ASSERT_TRUE(a->SetDestination({15, 0, 0}));
+            }
+            world.Step(kDt);
+            EXPECT_GT(a->velocity().magnitude(), 0.0f);
+            EXPECT_GT(Vector3::Distance(a->transform().position(), before), 0.0f);
+        }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <tuple>
@@ -77,8 +78,48 @@ TEST_P(BuiltinMesh, IsWellFormed) {
     }
 }
 
+bool SameBits(Vector3 a, Vector3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The GPU's copy draws the very same triangles, corner for corner, each in its own face's light, from
+// far fewer vertices.
+TEST_P(BuiltinMesh, TheGpusCopySharesCornersAndEachTrianglesLastCornerCarriesItsNormal) {
+    const Shape& s = GetParam();
+    const MeshData m = engine::MakeBuiltinMesh(s.name);
+    const MeshData g = engine::ShareFlatCorners(m);
+    ASSERT_EQ(g.indices.size(), m.indices.size());
+    for (uint32_t i : g.indices)
+        ASSERT_LT(i, g.vertices.size());
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_TRUE(
+                SameBits(g.vertices[g.indices[t + c]].position, m.vertices[m.indices[t + c]].position))
+                << s.name << " triangle " << t / 3 << " corner " << c;
+        ASSERT_TRUE(SameBits(g.vertices[g.indices[t + 2]].normal, m.vertices[m.indices[t + 2]].normal))
+            << s.name << " triangle " << t / 3;
+    }
+    // About one vertex per triangle (a single quad: four corners of six).
+    EXPECT_LE(g.vertices.size() * 3, m.vertices.size() * 2)
+        << s.name << ": " << g.vertices.size() << " of " << m.vertices.size() << " vertices";
+    EXPECT_TRUE(SameBits(g.bounds.center, m.bounds.center) && SameBits(g.bounds.extents, m.bounds.extents));
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, BuiltinMesh, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuiltinMesh, AMeshWithSmoothNormalsGoesToTheGpuAsItIs) {
+    // Two triangles sharing an edge, whose corners each carry their own normal.
+    MeshData m;
+    m.vertices = {
+        {{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0.8f, 0.6f}}, {{1, 0, 1}, {0, 1, 0}}};
+    m.indices = {0, 2, 1, 1, 2, 3};
+    const MeshData g = engine::ShareFlatCorners(m);
+    ASSERT_EQ(g.vertices.size(), m.vertices.size());
+    EXPECT_EQ(g.indices, m.indices);
+    for (size_t i = 0; i < m.vertices.size(); ++i)
+        EXPECT_TRUE(SameBits(g.vertices[i].normal, m.vertices[i].normal)) << i;
+}
 
 TEST(BuiltinMesh, NormalsOfConvexShapesPointOutward) {
     for (const char* name : {"cube", "sphere", "cylinder", "capsule", "cone", "roundedBox", "dome", "frustum",

@@ -5,6 +5,7 @@
 #include "engine/render/sprite_list.h"
 #include "tests/engine/render/gl_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -66,6 +67,47 @@ TEST_F(PixelTest, LitFrontFacesFaceTheLightAndBackFacesAreCulled) {
     EXPECT_GT(front.r, 235) << Show(front);
     EXPECT_TRUE(Near(front, front.r, front.r, front.r, 2))
         << "white light keeps white white: " << Show(front);
+}
+
+TEST_F(PixelTest, EachFaceOfALitShapeIsLitAsOneFlatFace) {
+    // A white cube turned to show three faces under a slanting light: both triangles of a face take that
+    // face's light, and the three faces differ. (Neighbouring faces share their corners on the GPU; a
+    // triangle lit by a neighbour's normal would show here.)
+    ASSERT_TRUE(world->LoadSceneFromText("Faces", R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -6], "components": [{"type": "Camera", "fieldOfView": 50}]},
+      {"name": "Sun", "rotation": [20, -30, 0],
+       "components": [{"type": "Light", "color": [1, 1, 1], "ambient": [0.2, 0.2, 0.2]}]},
+      {"name": "Box", "rotation": [30, 40, 0], "scale": [2, 2, 2],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/lit"}}]}
+    ]})",
+                                         engine::LoadSceneMode::Single));
+    DrawFrame();
+    const engine::Transform& box = world->Find("Box")->transform();
+    const engine::Vector3 eye = world->Find("Camera")->transform().position();
+    std::vector<int> faces;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-0.5f, 0.5f}) {
+            // Points on the face off its diagonal on either side: one in each of its two triangles.
+            auto on = [&](float u, float v) {
+                engine::Vector3 p;
+                float* c = &p.x;
+                c[axis] = side;
+                c[(axis + 1) % 3] = u;
+                c[(axis + 2) % 3] = v;
+                return box.TransformPoint(p);
+            };
+            const engine::Vector3 centre = on(0, 0);
+            if (engine::Vector3::Dot(centre - box.position(), eye - centre) <= 0) continue; // faces away
+            const testgl::Pixel a = AtWorld(on(0.3f, -0.3f)), b = AtWorld(on(-0.3f, 0.3f));
+            SCOPED_TRACE(testing::Message() << "face " << axis << (side > 0 ? "+" : "-"));
+            EXPECT_TRUE(Near(a, b.r, b.g, b.b, 1)) << Show(a) << " against " << Show(b);
+            EXPECT_TRUE(Near(a, a.r, a.r, a.r, 2)) << "white light on a white face: " << Show(a);
+            faces.push_back(a.r);
+        }
+    ASSERT_EQ(faces.size(), 3u);
+    std::sort(faces.begin(), faces.end());
+    EXPECT_GT(faces[1] - faces[0], 8);
+    EXPECT_GT(faces[2] - faces[1], 8);
 }
 
 TEST_F(PixelTest, SkyRunsFromTheHorizonColourUpToTheTopColour) {
@@ -197,6 +239,35 @@ TEST_F(PixelTest, CameraDrawsIntoARenderTextureWithAClearBackground) {
     EXPECT_EQ(at(1, 1).a, 0) << "outside the model the texture stays clear";
     // The main camera, looking elsewhere, shows only sky.
     EXPECT_TRUE(Near(At(kW / 2, kH / 2), 0xF3, 0xE9, 0xD8, 3)) << Show(At(kW / 2, kH / 2));
+}
+
+TEST_F(PixelTest, WhatMovesBetweenFramesIsDrawnWhereItIsNowByEveryCamera) {
+    // The screen's camera and a render texture's both look at the same spot; between two frames a red
+    // box leaves it and a green one takes its place (the cameras of one frame share the boxes' poses).
+    ASSERT_TRUE(world->LoadSceneFromText("Moves", R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "Side", "position": [0, 0, -6],
+       "components": [{"type": "Camera", "targetTexture": "side", "targetWidth": 32, "targetHeight": 32}]},
+      {"name": "Red", "scale": [2, 2, 2],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#FF0000"}]},
+      {"name": "Green", "position": [50, 0, 0], "scale": [2, 2, 2],
+       "components": [{"type": "MeshRenderer", "mesh": "cube", "material": {"asset": "materials/unlit"}, "color": "#00FF00"}]}
+    ]})",
+                                         engine::LoadSceneMode::Single));
+    auto middleOfTexture = [&] {
+        int w = 0, h = 0;
+        std::vector<uint8_t> px = renderer->ReadRenderTexture(render.RenderTextureId("side"), w, h);
+        const size_t i = (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+        return testgl::Pixel{px.at(i), px.at(i + 1), px.at(i + 2), px.at(i + 3)};
+    };
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), 255, 0, 0)) << Show(At(kW / 2, kH / 2));
+    EXPECT_TRUE(Near(middleOfTexture(), 255, 0, 0)) << Show(middleOfTexture());
+    world->Find("Red")->transform().SetPosition({-50, 0, 0});
+    world->Find("Green")->transform().SetPosition({0, 0, 0});
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kW / 2, kH / 2), 0, 255, 0)) << Show(At(kW / 2, kH / 2));
+    EXPECT_TRUE(Near(middleOfTexture(), 0, 255, 0)) << Show(middleOfTexture());
 }
 
 TEST_F(PixelTest, ManyRenderTexturesInOneFrameEachShowTheirOwnViewInDepthOrder) {

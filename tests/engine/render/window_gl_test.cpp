@@ -1,9 +1,10 @@
-// The window shell in a window with a GL context: pausing on focus loss and closing, and a run that
-// writes the asked frame as a screenshot.
+// The window shell in a window with a GL context: pausing on focus loss and closing, a run that writes
+// the asked frame as a screenshot, and the software rasteriser's threads.
 #include "engine/audio/audio_device.h"
 #include "engine/core/world.h"
 #include "engine/input/touch_input.h"
 #include "engine/platform/shell_options.h"
+#include "engine/platform/software_raster.h"
 #include "engine/platform/window_shell.h"
 #include "engine/render/render_types.h"
 #include "tests/engine/render/png_file.h"
@@ -11,6 +12,8 @@
 #include <SDL.h>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -102,6 +105,63 @@ TEST(WindowShell, WritesTheAskedFrameAndStops) {
     EXPECT_NEAR(mid[1], 0xE0, 3);
     EXPECT_NEAR(mid[2], 0x20, 3);
     std::filesystem::remove(path);
+}
+
+// The threads of this process whose names start with prefix.
+int ThreadsNamed(const std::string& prefix) {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind(prefix, 0) == 0) n++;
+    }
+    return n;
+}
+
+// Opens a shell with the software rasteriser's thread variable as given (unset for nullptr): the threads
+// the rasteriser started and the log's line about them.
+void OpenShellWithRasterThreads(const char* variable, int& threads, std::string& line) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (variable)
+        setenv(engine::kSoftwareRasterThreadsVariable, variable, 1);
+    else
+        unsetenv(engine::kSoftwareRasterThreadsVariable);
+    engine::TypeRegistry registry;
+    engine::RegisterRenderTypes(registry);
+    engine::World world(registry);
+    std::string renderer;
+    world.log().SetSink([&](engine::LogLevel, std::string_view l) {
+        if (l.rfind("software rasteriser threads", 0) == 0) line = l;
+        if (l.rfind("video: ", 0) == 0) renderer = l;
+    });
+    engine::WindowShell shell;
+    std::string err;
+    ASSERT_TRUE(shell.Open(world, {}, {}, err)) << err;
+    if (renderer.find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "not the software rasteriser: " << renderer;
+    ASSERT_TRUE(shell.Frame());
+    threads = ThreadsNamed("llvmpipe");
+}
+
+TEST(WindowShell, TheSoftwareRasteriserDrawsWithAFewThreads) {
+    int threads = -1;
+    std::string line;
+    ASSERT_NO_FATAL_FAILURE(OpenShellWithRasterThreads(nullptr, threads, line));
+    if (testing::Test::IsSkipped()) return;
+    const std::optional<int> chosen = engine::SoftwareRasterThreadsFor(engine::UsableProcessors());
+    if (!chosen) GTEST_SKIP() << "one processor: the rasteriser chooses";
+    EXPECT_EQ(threads, *chosen);
+    EXPECT_LE(threads, engine::kSoftwareRasterThreads);
+    EXPECT_NE(line.find(std::to_string(*chosen) + " of "), std::string::npos) << line;
+}
+
+TEST(WindowShell, TheSoftwareRasteriserKeepsTheThreadsTheUserSet) {
+    int threads = -1;
+    std::string line;
+    ASSERT_NO_FATAL_FAILURE(OpenShellWithRasterThreads("3", threads, line));
+    if (testing::Test::IsSkipped()) return;
+    EXPECT_EQ(threads, 3);
+    EXPECT_NE(line.find("3 (LP_NUM_THREADS as set)"), std::string::npos) << line;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/game_object_pool.h"
 #include "game/flow/game_statics.h"
+#include "game/flow/save_system.h"
 #include "game/flow/stage.h"
 #include "game/flow/start_game.h"
 #include "game/register.h"
@@ -56,6 +57,7 @@ protected:
         world.log().SetSink([this](LogLevel l, std::string_view t) { lines.push_back({l, std::string(t)}); });
     }
     ~GameTest() override {
+        SaveSystem::FinishSaves(world); // as the game does when it quits: nothing is left writing
         ResetGameStatics();
         std::filesystem::remove_all(dataDir);
     }

@@ -52,6 +52,7 @@ TEST_F(SaveFailure, ProgressInMemoryOutlivesFailedSavesAndReachesTheDiskOnceItCa
 
     // The swipe to play saves, which fails: the player is told on screen, and the stage still starts.
     gm()->StartScene();
+    SaveSystem::FinishSaves(world); // the save is over: written off the frame, it is told later
     EXPECT_EQ(ErrorsContaining("Could not save"), 1);
     SaveKeeper* keeper = SaveKeeper::Find(world);
     ASSERT_NE(keeper, nullptr);
@@ -68,6 +69,7 @@ TEST_F(SaveFailure, ProgressInMemoryOutlivesFailedSavesAndReachesTheDiskOnceItCa
     // A win: the advance and the reward cannot be saved either; the card does not come back.
     gm()->SetDiamond(190);
     gm()->AfterClear();
+    SaveSystem::FinishSaves(world);
     EXPECT_EQ(ErrorsContaining("Could not save"), 2);
     EXPECT_FALSE(keeper->notice()->shown()) << "the player was told twice";
     EXPECT_EQ(keeper->failedSaves, 2);
@@ -86,6 +88,7 @@ TEST_F(SaveFailure, ProgressInMemoryOutlivesFailedSavesAndReachesTheDiskOnceItCa
     std::filesystem::remove(folder);
     std::filesystem::create_directory(folder);
     gm()->SaveData();
+    SaveSystem::FinishSaves(world);
     EXPECT_FALSE(keeper->unsaved);
     std::optional<game::SaveData> saved = SaveSystem::LoadInfo(world);
     ASSERT_TRUE(saved);

@@ -20,7 +20,7 @@ protected:
     GameManager* gm() const { return GameManager::GM(); }
     // Loads the main screen over the given save and runs its first frame (the manager reads the save).
     void LoadMainScreenOver(const game::SaveData& d) {
-        ASSERT_TRUE(SaveSystem::Save(world, d));
+        ASSERT_TRUE(SaveSystem::SaveNow(world, d));
         ASSERT_TRUE(world.LoadSceneNow("Game")) << Errors();
         ASSERT_TRUE(world.LoadSceneNow("Stage0", LoadSceneMode::Additive)) << Errors();
         ASSERT_NE(gm(), nullptr);

@@ -68,7 +68,7 @@ protected:
                              text.data());
         });
         if (save) {
-            ASSERT_TRUE(SaveSystem::Save(world(), *save));
+            ASSERT_TRUE(SaveSystem::SaveNow(world(), *save));
         }
         ASSERT_TRUE(session_->LoadFirstScene()) << session_->startupError();
     }

@@ -79,6 +79,7 @@ TEST_F(MainScreen, TheStoragesBackButtonReturnsToTheMainScreenAndSaves) {
     gm()->main->OpenSkinStorage();
     auto* storage = Get<StorageButtonGroup>("Canvas/SkinStorage");
     ASSERT_NE(storage, nullptr);
+    SaveSystem::FinishSaves(world); // no save of the set-up lands after the file is gone
     std::filesystem::remove(SaveSystem::Path(world));
     storage->Back();
     EXPECT_TRUE(Logged("백"));

@@ -33,7 +33,7 @@ protected:
         nav = std::make_unique<Navigation>(world);
         game::SaveData d;
         d.tutorialDone = true;
-        ASSERT_TRUE(SaveSystem::Save(world, d));
+        ASSERT_TRUE(SaveSystem::SaveNow(world, d));
         ASSERT_TRUE(world.LoadSceneNow("Boot")) << Errors();
         for (int i = 0; i < 600 && !world.GetSceneByName("Stage0"); ++i)
             world.Step(kDt);

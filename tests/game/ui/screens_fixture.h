@@ -15,7 +15,7 @@ protected:
     // Loads the main screen (optionally over a save) and runs its first frame.
     void LoadMain(const std::optional<SaveData>& save = std::nullopt) {
         if (save) {
-            ASSERT_TRUE(SaveSystem::Save(world, *save));
+            ASSERT_TRUE(SaveSystem::SaveNow(world, *save));
         }
         GameManager::isStage = false;
         ASSERT_TRUE(world.LoadSceneNow("Game")) << Errors();

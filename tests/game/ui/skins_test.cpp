@@ -217,6 +217,7 @@ TEST_F(Skins, BuyingTakesExactlyFiveHundredAndLessBuysNothingButStillSaves) {
         TapSlot(s, Suv);
         EXPECT_EQ(s->curFocusButton.get(), s->buttons[Suv].get());
         EXPECT_TRUE(buy->IsInteractable());
+        SaveSystem::FinishSaves(world()); // no save of the set-up lands after the file is gone
         std::filesystem::remove(SaveSystem::Path(world()));
         Tap(buy);
         EXPECT_EQ(gm()->Diamond(), c.buys ? 0 : c.balance);
@@ -236,6 +237,7 @@ TEST_F(Skins, BuyingTakesExactlyFiveHundredAndLessBuysNothingButStillSaves) {
 TEST_F(Skins, BuyWithNothingInFocusDoesNothing) {
     Boot(SaveData{.openStage = 3, .carSkinOpenMask = Bit(Suv), .diamond = 900});
     StorageButtonGroup* s = OpenStorage(true);
+    SaveSystem::FinishSaves(world()); // no save of the set-up lands after the file is gone
     std::filesystem::remove(SaveSystem::Path(world()));
     s->BuySkin(); // a bound call, although the button is off
     EXPECT_EQ(gm()->Diamond(), 900);

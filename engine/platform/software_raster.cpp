@@ -1,0 +1,46 @@
+#include "engine/platform/software_raster.h"
+
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace engine {
+
+std::optional<int> SoftwareRasterThreadsFor(int processors) {
+    if (processors <= 1) return std::nullopt;
+    return std::min(processors, kSoftwareRasterThreads);
+}
+
+bool IsSoftwareRasteriser(const char* glRenderer) {
+    return glRenderer && std::string_view(glRenderer).find("llvmpipe") != std::string_view::npos;
+}
+
+int UsableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+std::optional<std::string> ChooseSoftwareRasterThreads() {
+    if (const char* own = std::getenv(kSoftwareRasterThreadsVariable); own && *own)
+        return Cat("software rasteriser threads: ", own, " (", kSoftwareRasterThreadsVariable, " as set)");
+    const int processors = UsableProcessors();
+    const std::optional<int> threads = SoftwareRasterThreadsFor(processors);
+    if (!threads) return std::nullopt;
+    setenv(kSoftwareRasterThreadsVariable, std::to_string(*threads).c_str(), 1);
+    return Cat("software rasteriser threads: ", *threads, " of ", processors, " processors (set ",
+               kSoftwareRasterThreadsVariable, " to choose)");
+}
+
+} // namespace engine

@@ -63,6 +63,8 @@ public:
 
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
+    // Marked for destruction at the end of the frame: look-ups pass over it.
+    bool destroying() const { return destroying_; }
 
     // The every-frame steps a component's type has of its own (the frame loop passes over the rest).
     enum FrameSteps : uint8_t { kNoSteps = 0, kUpdates = 1, kLateUpdates = 2, kAllSteps = 3 };

@@ -23,9 +23,10 @@ constexpr float kShortcutRangeRadii = 30.0f; // how far ahead a shortcut is look
 constexpr float kCrowdStepSeconds = 1.0f / 20;
 constexpr float kCrowdStepSlack = 0.05f;
 // An agent that does not steer keeps the walls within this distance (world units) of where it stands,
-// looked for again once it has gone this share of its range (the crowd's own refresh is at a quarter).
+// looked for again once it has gone this share of its range: short of the crowd's own refresh at a quarter,
+// by more than a frame's walk of the player (whose object the game moves after this look).
 constexpr float kOwnWallsRange = 0.01f;
-constexpr float kOwnWallsRefresh = 0.125f;
+constexpr float kOwnWallsRefresh = 0.2f;
 // The least half size (world units: across, then up and down) of the box searched for the mesh round an
 // agent's feet.
 constexpr float kAgentSearchMin[2] = {1.0f, 2.0f};

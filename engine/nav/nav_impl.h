@@ -2,6 +2,7 @@
 // Inside the navigation facility. Only the navigation sources include this.
 #include "engine/nav/nav_build.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_cache.h"
 #include "engine/nav/navigation.h"
 
 #include <DetourCrowd.h>
@@ -60,6 +61,8 @@ struct Navigation::Impl {
     dtQueryFilter filter;
     int polygons = 0;
     double buildMs = 0;
+    bool reused = false; // the last mesh came from the cache
+    NavMeshCache meshes; // what the last meshes were built from
     std::vector<std::unique_ptr<AgentRecord>> agents;
     std::vector<NavMeshSurface*> surfaces; // enabled surfaces; the last one is built
     const NavMeshSurface* built = nullptr;

@@ -104,10 +104,16 @@ bool Navigation::Impl::Build(const NavMeshSurface& s) {
     m.built = &s;
     std::string err;
     NavGeometry g = CollectGeometry(m.world, s);
-    NavMeshPtr mesh = BuildNavMesh(g, s.settings(), err, &m.polygons);
+    const NavBuildSettings settings = s.settings();
+    NavMeshPtr mesh = m.meshes.Find(g, settings, m.polygons);
+    m.reused = mesh != nullptr;
     if (!mesh) {
-        m.world.log().Error("Navigation mesh of \"" + s.name() + "\" not built: " + err);
-        return false;
+        mesh = BuildNavMesh(g, settings, err, &m.polygons);
+        if (!mesh) {
+            m.world.log().Error("Navigation mesh of \"" + s.name() + "\" not built: " + err);
+            return false;
+        }
+        m.meshes.Keep(g, settings, *mesh, m.polygons);
     }
     m.mesh = std::move(mesh);
     m.query.reset(dtAllocNavMeshQuery());
@@ -134,6 +140,10 @@ int Navigation::polygonCount() const {
 
 double Navigation::lastBuildMilliseconds() const {
     return impl_->buildMs;
+}
+
+bool Navigation::lastMeshReused() const {
+    return impl_->reused;
 }
 
 const dtNavMesh* Navigation::navMesh() const {

@@ -40,6 +40,9 @@ public:
     bool hasNavMesh() const;
     int polygonCount() const;
     double lastBuildMilliseconds() const;
+    // Whether the last mesh was one built before from exactly the same colliders and settings (a stage
+    // loaded again), copied instead of built afresh.
+    bool lastMeshReused() const;
     const dtNavMesh* navMesh() const;
 
     // The point of the mesh nearest p within maxDistance.

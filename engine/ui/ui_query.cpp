@@ -39,9 +39,19 @@ void LayoutBelow(Transform& t, const UiRect& rect) {
     for (Transform* ch : t.children()) {
         GameObject& o = ch->gameObject();
         if (!o.activeSelf()) continue;
-        RectTransform* r = o.GetComponent<RectTransform>();
+        // Both look-ups in one pass over the element's components (the first of each, as GetComponent).
+        RectTransform* r = nullptr;
+        Canvas* c = nullptr;
+        for (const auto& comp : o.components()) {
+            if (comp->destroying()) continue;
+            const std::type_info& type = typeid(*comp);
+            if (!r && &type == &typeid(RectTransform))
+                r = static_cast<RectTransform*>(comp.get());
+            else if (!c && &type == &typeid(Canvas))
+                c = static_cast<Canvas*>(comp.get());
+        }
         if (r) r->ApplyLayout(rect);
-        if (Canvas* c = o.GetComponent<Canvas>())
+        if (c)
             LayoutBelow(*ch, c->rect());
         else
             LayoutBelow(*ch, r ? r->RectIn(rect) : UiRect{});

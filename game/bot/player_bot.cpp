@@ -213,29 +213,34 @@ void PlayerBot::Play(CharacterStats& me) {
 
 engine::GameObject* PlayerBot::ChooseStrong(const Stage& stage, const CharacterStats& me) {
     const engine::Vector3 pos = me.transform().position();
-    auto nearest = [&](const std::vector<engine::Ref<engine::GameObject>>& spots,
-                       auto ok) -> engine::GameObject* {
+    // The nearest of the spots (given by index) that pass `ok`, passing over the one given up on.
+    auto nearest = [&](size_t count, auto spotAt, auto ok) -> engine::GameObject* {
         engine::GameObject* best = nullptr;
         float bestD = std::numeric_limits<float>::max();
-        for (auto& s : spots) {
-            if (!s || !ok(s.get()) || (s.get() == skip_.get() && now() < skipUntil_)) continue;
+        for (size_t k = 0; k < count; ++k) {
+            engine::GameObject* s = spotAt(k);
+            if (!s || !ok(k, s) || (s == skip_.get() && now() < skipUntil_)) continue;
             float d = engine::Vector3::Distance(pos, s->transform().position());
             if (d < bestD) {
                 bestD = d;
-                best = s.get();
+                best = s;
             }
         }
         return best;
     };
-    auto affordable = [&](engine::GameObject* s) {
-        const ItemInfo* i = HeldItem(s);
-        return i && i->price <= me.money;
-    };
-    auto hasMoney = [](engine::GameObject* s) {
+    // What each shelf holds, looked up once for this choice: the lists one after another.
+    held_.clear();
+    const std::vector<engine::Ref<engine::GameObject>>* shelves[] = {&stage.HighItems, &stage.MidItems,
+                                                                     &stage.LowItems};
+    for (auto* list : shelves)
+        for (auto& s : *list)
+            held_.push_back(HeldItem(s.get()));
+    auto hasMoney = [](size_t, engine::GameObject* s) {
         auto* so = s->GetComponent<SpawnObject>();
         return so && so->myObject;
     };
-    engine::GameObject* bills = nearest(stage.moneys, hasMoney);
+    engine::GameObject* bills = nearest(
+        stage.moneys.size(), [&](size_t k) { return stage.moneys[k].get(); }, hasMoney);
     engine::GameObject* dock = me.truck && me.truck->dokingSpot ? me.truck->dokingSpot.get() : nullptr;
     // A plausible player saves up before shopping (money is refused while carrying), buys until the
     // money is gone, and delivers a full load, a load that wins, or before the stack gets too tall.
@@ -245,20 +250,28 @@ engine::GameObject* PlayerBot::ChooseStrong(const Stage& stage, const CharacterS
     // The money that buys what is still needed, at the best price per point on the shelves.
     double pricePerPoint = 1;
     bool priced = false;
-    for (auto* list : {&stage.HighItems, &stage.MidItems, &stage.LowItems})
-        for (auto& s : *list)
-            if (const ItemInfo* i = HeldItem(s.get()); i && i->itemScore > 0) {
-                const double r = static_cast<double>(i->price) / i->itemScore;
-                pricePerPoint = priced ? std::min(pricePerPoint, r) : r;
-                priced = true;
-            }
+    for (const ItemInfo* i : held_)
+        if (i && i->itemScore > 0) {
+            const double r = static_cast<double>(i->price) / i->itemScore;
+            pricePerPoint = priced ? std::min(pricePerPoint, r) : r;
+            priced = true;
+        }
     const double neededMoney = std::ceil(static_cast<double>(needed) * pricePerPoint);
     const int saveUp =
         static_cast<int>(std::clamp<double>(neededMoney, profile_.saveUpMin, profile_.saveUpMax));
     const bool heavy = me.itemStack >= profile_.deliverAtStack;
     engine::GameObject* shop = nullptr;
-    for (auto* list : {&stage.HighItems, &stage.MidItems, &stage.LowItems})
-        if (!shop) shop = nearest(*list, affordable);
+    size_t first = 0; // where the list's entries start in held_
+    for (auto* list : shelves) {
+        if (!shop)
+            shop = nearest(
+                list->size(), [&](size_t k) { return (*list)[k].get(); },
+                [&](size_t k, engine::GameObject*) {
+                    const ItemInfo* i = held_[first + k];
+                    return i && i->price <= me.money;
+                });
+        first += list->size();
+    }
     // A heavier carrier close by: take the load home rather than dance round it.
     bool threatened = false;
     for (auto& ai : stage.Ais)

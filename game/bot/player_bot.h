@@ -25,6 +25,7 @@ namespace game {
 class CharacterStats;
 class GameManager;
 class Stage;
+struct ItemInfo;
 
 // One rival's stage.
 struct BotRivalRecord {
@@ -113,6 +114,7 @@ private:
     engine::Ref<engine::GameObject> pathGoal_; // the path's goal, its corners still ahead, when found
     std::vector<engine::Vector3> path_;
     long long pathFrame_ = 0;
+    std::vector<const ItemInfo*> held_; // what each shelf holds, as ChooseStrong last looked
     std::vector<BotStageRecord> records_;
     int stagesEnded_ = 0;
     int stagesWon_ = 0;

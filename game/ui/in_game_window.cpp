@@ -81,13 +81,14 @@ void Indicator_AI::Update() {
         return;
     }
     const engine::Vector3 rivalPos = myObject->transform().position();
-    const engine::Vector3 r = cam->WorldToScreenPoint(rivalPos);
+    // One projection serves both: the screen point is the viewport point scaled to the screen.
+    const engine::Vector3 vp = cam->WorldToViewportPoint(rivalPos);
+    const engine::Vector3 r = cam->ViewportToScreenPoint(vp);
     const engine::Vector3 p = player ? cam->WorldToScreenPoint(player->transform().position()) : r;
     engine::Quaternion rot = ScreenArrowRotation({p.x, p.y}, {r.x, r.y});
 
     SetImagesEnabled(IsOffScreen(r, engine::ScreenSize(world())));
 
-    const engine::Vector3 vp = cam->WorldToViewportPoint(rivalPos);
     engine::Vector2 v = Reposition({vp.x, vp.y});
     if (IsBehindCamera(*cam, rivalPos)) {
         rot = rot * engine::Quaternion::AngleAxis(180, {0, 0, 1});
@@ -99,7 +100,11 @@ void Indicator_AI::Update() {
         trans->transform().SetRotation(rot);
     }
 
-    if (CharacterStats* stats = myObject->GetComponent<CharacterStats>(); stats && progressImg)
+    if (!stats_ || statsOf_ != myObject.get() || stats_->destroying()) {
+        statsOf_ = myObject.get();
+        stats_ = myObject->GetComponent<CharacterStats>();
+    }
+    if (CharacterStats* stats = stats_.get(); stats && progressImg)
         ApplyProgress(*progressImg, ProgressRatio(*stats, CurrentGoalScore()), safeColor, warnColor);
     if (progressTrans) progressTrans->transform().SetRotation(engine::Quaternion::identity());
     if (characterPrefabTrans) characterPrefabTrans->transform().SetRotation(engine::Quaternion::identity());
@@ -131,13 +136,14 @@ engine::Routine Indicator_AI::CoSizeShrink() {
 }
 
 void Indicator_AI::LateUpdate() {
-    if (!portraitCamera || !myObject) return;
+    // The portrait is drawn only while the arrow shows; the camera takes its place in the frame it does.
+    if (!portraitCamera || !myObject || !isEnable) return;
     // Face to face with the rival, a little above its head's height, after the rival has moved.
     engine::Transform& rival = myObject->transform();
     const engine::Vector3 head = rival.position() + engine::Vector3{0, 1.3f, 0};
     portraitCamera->transform().SetPosition(head + rival.forward() * 2.4f + engine::Vector3{0, 0.3f, 0});
     portraitCamera->transform().LookAt(head);
-    if (isEnable) portraitCamera->RequestRender();
+    portraitCamera->RequestRender();
 }
 
 } // namespace game

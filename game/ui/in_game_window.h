@@ -48,6 +48,9 @@ private:
     void SetImagesEnabled(bool on);
     engine::Routine CoSizeShrink();
     engine::Ref<AiBehaviour> ai_;
+    // The rival's stats, looked up again only when the rival followed changes (or had none).
+    const engine::GameObject* statsOf_ = nullptr;
+    engine::Ref<CharacterStats> stats_;
 };
 
 class InGameWindow : public GenericWindow {

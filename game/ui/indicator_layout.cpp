@@ -38,17 +38,28 @@ engine::Vector2 BorderPoint(const BorderBox& box, float s) {
 std::vector<engine::Vector2> SpreadOnBorder(std::span<const engine::Vector2> points, const BorderBox& box,
                                             float spacing, std::span<const engine::Vector2> bodies,
                                             float bodyGap) {
+    BorderSpreadScratch scratch;
+    std::vector<engine::Vector2> out;
+    SpreadOnBorder(points, box, spacing, bodies, bodyGap, scratch, out);
+    return out;
+}
+
+void SpreadOnBorder(std::span<const engine::Vector2> points, const BorderBox& box, float spacing,
+                    std::span<const engine::Vector2> bodies, float bodyGap, BorderSpreadScratch& scratch,
+                    std::vector<engine::Vector2>& out) {
     const size_t n = points.size();
-    std::vector<engine::Vector2> out(points.begin(), points.end());
+    out.assign(points.begin(), points.end());
     const float perimeter = box.perimeter();
-    if (n == 0 || perimeter <= 0) return out;
+    if (n == 0 || perimeter <= 0) return;
     spacing = std::min(spacing, perimeter / static_cast<float>(n));
 
-    std::vector<float> s(n);
+    std::vector<float>& s = scratch.s;
+    s.resize(n);
     for (size_t i = 0; i < n; ++i)
         s[i] = BorderDistance(box, points[i]);
     // Ties in input order, so that two arrows at one place do not swap sides from frame to frame.
-    std::vector<size_t> order(n);
+    std::vector<size_t>& order = scratch.order;
+    order.resize(n);
     std::iota(order.begin(), order.end(), size_t{0});
     std::sort(order.begin(), order.end(),
               [&](size_t a, size_t b) { return s[a] < s[b] || (s[a] == s[b] && a < b); });
@@ -63,8 +74,10 @@ std::vector<engine::Vector2> SpreadOnBorder(std::span<const engine::Vector2> poi
             first = k;
         }
     }
-    std::vector<size_t> line(n);
-    std::vector<float> at(n);
+    std::vector<size_t>& line = scratch.line;
+    std::vector<float>& at = scratch.at;
+    line.resize(n);
+    at.resize(n);
     for (size_t k = 0; k < n; ++k) {
         line[k] = order[(first + k) % n];
         at[k] = s[line[k]] - s[order[first]];
@@ -72,11 +85,9 @@ std::vector<engine::Vector2> SpreadOnBorder(std::span<const engine::Vector2> poi
     }
     // Runs of points closer than the spacing become evenly spaced groups centred on where their
     // points were; a group that reaches its neighbour merges with it.
-    struct Group {
-        size_t begin, count;
-        float start; // where its first point goes
-    };
-    std::vector<Group> groups;
+    using Group = BorderSpreadScratch::Group;
+    std::vector<Group>& groups = scratch.groups;
+    groups.clear();
     for (size_t k = 0; k < n; ++k) {
         groups.push_back({k, 1, at[k]});
         while (groups.size() > 1) {
@@ -91,7 +102,8 @@ std::vector<engine::Vector2> SpreadOnBorder(std::span<const engine::Vector2> poi
             a.start = sum / static_cast<float>(a.count);
         }
     }
-    std::vector<float> placed(n);
+    std::vector<float>& placed = scratch.placed;
+    placed.resize(n);
     for (const Group& g : groups)
         for (size_t j = 0; j < g.count; ++j)
             placed[g.begin + j] = g.start + static_cast<float>(j) * spacing;
@@ -99,7 +111,8 @@ std::vector<engine::Vector2> SpreadOnBorder(std::span<const engine::Vector2> poi
     if (n > 1 && placed[n - 1] - placed[0] > perimeter - spacing + 1e-3f)
         for (size_t k = 0; k < n; ++k)
             placed[k] = placed[0] + static_cast<float>(k) * perimeter / static_cast<float>(n);
-    std::vector<float> along(n);
+    std::vector<float>& along = scratch.along;
+    along.resize(n);
     for (size_t k = 0; k < n; ++k)
         along[line[k]] = placed[k] + s[order[first]];
 
@@ -128,7 +141,6 @@ std::vector<engine::Vector2> SpreadOnBorder(std::span<const engine::Vector2> poi
     }
     for (size_t i = 0; i < n; ++i)
         out[i] = BorderPoint(box, along[i]);
-    return out;
 }
 
 void IndicatorLayout::Reflect(engine::TypeBuilder<IndicatorLayout>& t) {
@@ -140,37 +152,50 @@ void IndicatorLayout::Reflect(engine::TypeBuilder<IndicatorLayout>& t) {
         .Field("bodyGap", &IndicatorLayout::bodyGap);
 }
 
+float IndicatorLayout::PanelBottom(size_t i, const engine::RectTransform& panel) {
+    if (edges_.size() <= i) edges_.resize(i + 1);
+    PanelEdge& e = edges_[i];
+    const engine::UiRect r = panel.rect();
+    const uint64_t stamp = panel.transform().poseStamp();
+    if (e.panel != &panel || e.stamp != stamp || !(r.min.x == e.rectMin.x && r.min.y == e.rectMin.y) ||
+        !(r.size.x == e.rectSize.x && r.size.y == e.rectSize.y)) {
+        engine::Vector3 corners[4];
+        panel.GetWorldCorners(corners);
+        e = {&panel, stamp, r.min, r.size, corners[0].y};
+    }
+    return e.bottom;
+}
+
 void IndicatorLayout::LateUpdate() {
-    std::vector<engine::Transform*> shown;
-    std::vector<engine::Vector2> at;
+    shown_.clear();
+    at_.clear();
     for (const auto& img : arrows)
         if (img && img->enabled() && img->gameObject().activeInHierarchy()) {
             engine::Transform& t = img->transform();
-            shown.push_back(&t);
-            at.push_back({t.position().x, t.position().y});
+            shown_.push_back(&t);
+            const engine::Vector3 p = t.position();
+            at_.push_back({p.x, p.y});
         }
-    if (shown.empty()) return;
+    if (shown_.empty()) return;
 
     const float scale = transform().lossyScale().x; // reference pixels to screen pixels
     const engine::Vector2 screen = engine::ScreenSize(world());
     BorderBox box{{0, 0}, screen};
-    for (const auto& panel : keepClear) {
+    for (size_t i = 0; i < keepClear.size(); ++i) {
+        const engine::RectTransform* panel = keepClear[i].get();
         if (!panel || !panel->gameObject().activeInHierarchy()) continue;
-        engine::Vector3 corners[4];
-        panel->GetWorldCorners(corners);
-        box.max.y = std::min(box.max.y, corners[0].y - topMargin * scale);
+        box.max.y = std::min(box.max.y, PanelBottom(i, *panel) - topMargin * scale);
     }
     box.max.y = std::max(box.max.y, screen.y * 0.5f); // never below the middle of the screen
     // Where each arrow's round body sits from its tip: back along the way it points.
-    std::vector<engine::Vector2> bodies;
-    for (engine::Transform* t : shown) {
+    bodies_.clear();
+    for (engine::Transform* t : shown_) {
         const engine::Vector3 dir = t->rotation() * engine::Vector3{1, 0, 0};
-        bodies.push_back(engine::Vector2{dir.x, dir.y} * (-bodyOffset * scale));
+        bodies_.push_back(engine::Vector2{dir.x, dir.y} * (-bodyOffset * scale));
     }
-    const std::vector<engine::Vector2> placed =
-        SpreadOnBorder(at, box, spacing * scale, bodies, bodyGap * scale);
-    for (size_t i = 0; i < shown.size(); ++i)
-        shown[i]->SetPosition({placed[i].x, placed[i].y, shown[i]->position().z});
+    SpreadOnBorder(at_, box, spacing * scale, bodies_, bodyGap * scale, scratch_, placed_);
+    for (size_t i = 0; i < shown_.size(); ++i)
+        shown_[i]->SetPosition({placed_[i].x, placed_[i].y, shown_[i]->position().z});
 }
 
 } // namespace game

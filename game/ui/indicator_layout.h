@@ -37,6 +37,22 @@ std::vector<engine::Vector2> SpreadOnBorder(std::span<const engine::Vector2> poi
                                             float spacing, std::span<const engine::Vector2> bodies = {},
                                             float bodyGap = 0);
 
+// The working lists of SpreadOnBorder, kept by a caller that spreads every frame so that it allocates
+// nothing once they have grown to the number of points.
+struct BorderSpreadScratch {
+    struct Group {
+        size_t begin, count;
+        float start; // where its first point goes
+    };
+    std::vector<float> s, at, placed, along;
+    std::vector<size_t> order, line;
+    std::vector<Group> groups;
+};
+// The same, into `out`, with the working lists in `scratch`.
+void SpreadOnBorder(std::span<const engine::Vector2> points, const BorderBox& box, float spacing,
+                    std::span<const engine::Vector2> bodies, float bodyGap, BorderSpreadScratch& scratch,
+                    std::vector<engine::Vector2>& out);
+
 // After the arrows have placed themselves this frame, moves the shown ones below the panels along the top
 // of the screen and apart from each other along the border.
 class IndicatorLayout : public engine::Component {
@@ -51,6 +67,22 @@ public:
     void LateUpdate() override;
 
     static void Reflect(engine::TypeBuilder<IndicatorLayout>& t);
+
+private:
+    // The lowest edge of a panel, in screen pixels, worked out again only when the panel's world pose
+    // or its rectangle has changed.
+    struct PanelEdge {
+        const engine::RectTransform* panel = nullptr;
+        uint64_t stamp = ~uint64_t{0};
+        engine::Vector2 rectMin, rectSize;
+        float bottom = 0;
+    };
+    float PanelBottom(size_t i, const engine::RectTransform& panel);
+    std::vector<PanelEdge> edges_;
+    // Kept from frame to frame so that the layout allocates nothing while it runs.
+    std::vector<engine::Transform*> shown_;
+    std::vector<engine::Vector2> at_, bodies_, placed_;
+    BorderSpreadScratch scratch_;
 };
 
 } // namespace game

@@ -27,7 +27,11 @@ void Indicator_Player::Update() {
         if (progressImg) progressImg->SetEnabled(false);
         return;
     }
-    CharacterStats* stats = player ? player->GetComponent<CharacterStats>() : nullptr;
+    if (!stats_ || statsOf_ != player.get() || stats_->destroying()) {
+        statsOf_ = player.get();
+        stats_ = player ? player->GetComponent<CharacterStats>() : nullptr;
+    }
+    CharacterStats* stats = stats_.get();
     if (!stats) return;
     ratio = ProgressRatio(*stats, CurrentGoalScore());
     if (progressImg) ApplyProgress(*progressImg, ratio, safeColor, warnColor);

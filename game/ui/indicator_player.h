@@ -9,6 +9,8 @@ class RectTransform;
 
 namespace game {
 
+class CharacterStats;
+
 class Indicator_Player : public engine::Component {
 public:
     engine::Ref<engine::GameObject> player;
@@ -23,6 +25,11 @@ public:
 
     static engine::Vector2 Reposition(engine::Vector2 p);
     static void Reflect(engine::TypeBuilder<Indicator_Player>& t);
+
+private:
+    // The player's stats, looked up again only when `player` changes (or had none).
+    const engine::GameObject* statsOf_ = nullptr;
+    engine::Ref<CharacterStats> stats_;
 };
 
 } // namespace game

@@ -98,10 +98,15 @@ void ScoreBoard::Reflect(engine::TypeBuilder<ScoreBoard>& t) {
 
 std::vector<TruckScript*> ScoreBoard::trucks() const {
     std::vector<TruckScript*> out;
+    FollowedTrucks(out);
+    return out;
+}
+
+void ScoreBoard::FollowedTrucks(std::vector<TruckScript*>& out) const {
+    out.clear();
     if (playerChip && playerChip->truck) out.push_back(playerChip->truck.get());
     for (const auto& c : rivalChips)
         if (c && c->truck) out.push_back(c->truck.get());
-    return out;
 }
 
 bool ScoreBoard::Bind() {
@@ -157,7 +162,8 @@ void ScoreBoard::Update() {
 }
 
 void ScoreBoard::PlaceLabels(float dt, int goal, bool show) {
-    const std::vector<TruckScript*> followed = trucks();
+    FollowedTrucks(followed_);
+    const std::vector<TruckScript*>& followed = followed_;
     engine::Camera* cam = engine::MainCamera(world());
     const engine::Vector2 screen = engine::ScreenSize(world());
     for (size_t i = 0; i < truckLabels.size(); ++i) {

@@ -77,6 +77,8 @@ public:
 private:
     bool Bind(); // true once every chip follows its truck
     void PlaceLabels(float dt, int goal, bool show);
+    void FollowedTrucks(std::vector<TruckScript*>& out) const;
+    std::vector<TruckScript*> followed_; // kept from frame to frame: the labels allocate nothing
     int goal_ = -1;
 };
 

@@ -44,20 +44,23 @@ void TruckIndicator::Update() {
     }
     const int goal = CurrentGoalScore();
     Stage* stage = gm->curStageInfo.get();
-    const int cheapest = stage ? CheapestShelfPrice(*stage) : -1;
+    // The shelves' prices matter only to a stack that is neither empty nor enough to win.
+    const bool mayNeedPrice = player->itemStack >= 1 && player->score > 0;
+    const int cheapest = stage && mayNeedPrice ? CheapestShelfPrice(*stage) : -1;
     urgent_ = StackWorthDelivering(*player, goal, cheapest, worthShare);
     // Placed and turned as the rivals' arrows are: on the border where the truck's projection leaves the
     // screen, mirrored when the truck is behind the camera.
     // The bay is where the player has to go (and what shows first as the trucks come into view).
     const engine::Vector3 truckPos =
         truck->dokingSpot ? truck->dokingSpot->transform().position() : truck->transform().position();
-    const engine::Vector3 t = cam->WorldToScreenPoint(truckPos);
+    // One projection serves both: the screen point is the viewport point scaled to the screen.
+    const engine::Vector3 vp = cam->WorldToViewportPoint(truckPos);
+    const engine::Vector3 t = cam->ViewportToScreenPoint(vp);
     const engine::Vector3 p = cam->WorldToScreenPoint(player->transform().position());
     const bool off = IsOffScreen(t, engine::ScreenSize(world()));
     SetShown(off);
     if (!off) return;
     engine::Quaternion rot = ScreenArrowRotation({p.x, p.y}, {t.x, t.y});
-    const engine::Vector3 vp = cam->WorldToViewportPoint(truckPos);
     engine::Vector2 v = ClampToViewport({vp.x, vp.y});
     if (IsBehindCamera(*cam, truckPos)) {
         rot = rot * engine::Quaternion::AngleAxis(180, {0, 0, 1});

@@ -6,7 +6,11 @@
 namespace game {
 
 void TeamColorMark::Update() {
-    CharacterStats* stats = GetComponentInParent<CharacterStats>();
+    // The character it is on: looked up again only when that is gone or no longer above the mark.
+    if (!stats_ || stats_->destroying() ||
+        (&stats_->gameObject() != &gameObject() && !transform().IsChildOf(&stats_->transform())))
+        stats_ = GetComponentInParent<CharacterStats>();
+    CharacterStats* stats = stats_.get();
     if (!stats || !stats->truck || !stats->truck->dressed()) return;
     const engine::Color c = stats->truck->ownerColor;
     if (painted_ && c == color_) return;

@@ -6,6 +6,8 @@
 
 namespace game {
 
+class CharacterStats;
+
 class TeamColorMark : public engine::Component {
 public:
     std::vector<engine::Ref<engine::MeshRenderer>> parts;
@@ -17,6 +19,7 @@ public:
 private:
     bool painted_ = false;
     engine::Color color_;
+    engine::Ref<CharacterStats> stats_;
 };
 
 } // namespace game

@@ -239,3 +239,51 @@ TEST_F(Mesh, WaysThroughAGridTownCrossFewPolygons) {
         EXPECT_LE(n, c.most);
     }
 }
+
+// A mesh built again from exactly the colliders and settings of one built before (the main screen's town
+// after a stage, a stage played again) is that same mesh, copied: the same polygons and the same ways. Any
+// change to a collider or a setting builds afresh, so no way ever runs through a wall that has moved. The
+// two meshes used last are kept.
+TEST_F(Mesh, AMeshBuiltAgainFromTheSameCollidersIsTheSameAndAnyChangeBuildsAfresh) {
+    Yard();
+    GameObject* wall = Wall("Wall", {0, 1.5f, 0}, {2, 3, 12});
+    NavMeshSurface* s = Build();
+    ASSERT_TRUE(nav->hasNavMesh());
+    auto way = [&] {
+        std::vector<Vector3> corners;
+        EXPECT_TRUE(nav->CalculatePath({-6, 0, 0}, {6, 0, 0}, corners));
+        return corners;
+    };
+    const std::vector<Vector3> first = way();
+    const int polygons = nav->polygonCount();
+    struct Step {
+        const char* what;
+        Vector3 wallAt;
+        float agentRadius;
+        bool reused;
+    } steps[] = {
+        {"the same again", {0, 1.5f, 0}, 0.5f, true},
+        {"the wall moved a hundredth", {0.01f, 1.5f, 0}, 0.5f, false},
+        {"back as it was first", {0, 1.5f, 0}, 0.5f, true},
+        {"the wall moved to the far side", {0, 1.5f, 9}, 0.5f, false},
+        // Kept, though built before the one a hundredth off: it was used after.
+        {"back as it was first again", {0, 1.5f, 0}, 0.5f, true},
+        {"a wider agent", {0, 1.5f, 9}, 0.6f, false},
+        {"the far side again, after two others", {0, 1.5f, 9}, 0.5f, false},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        wall->transform().SetPosition(st.wallAt);
+        s->agentRadius = st.agentRadius;
+        ASSERT_TRUE(s->BuildNavMesh());
+        EXPECT_EQ(nav->lastMeshReused(), st.reused);
+        const std::vector<Vector3> corners = way();
+        EXPECT_FALSE(Crosses(corners, st.wallAt, {2, 3, 12}, st.agentRadius - 0.05f));
+        if (st.wallAt.z == 0 && st.agentRadius == 0.5f && st.wallAt.x == 0) {
+            EXPECT_EQ(nav->polygonCount(), polygons);
+            ASSERT_EQ(corners.size(), first.size());
+            for (size_t i = 0; i < corners.size(); ++i)
+                EXPECT_EQ(Vector3::Distance(corners[i], first[i]), 0.0f);
+        }
+    }
+}

@@ -139,6 +139,27 @@ TEST_F(HitTest, MovesThroughTheTransformSurviveTheLayout) {
 // Frames over a still screen leave the elements' poses as they are (whatever reads them, a world pose or
 // a watcher, sees no change); a change of the screen, an anchored position or an anchor still moves them
 // on the next frame.
+// A canvas below an element of another canvas lays its own elements out in its own rectangle (the
+// screen's, from wherever the element above puts the canvas), not in the element's.
+TEST_F(HitTest, ACanvasInsideAnotherLaysItsElementsOutInItsOwnRectangle) {
+    ASSERT_TRUE(Load(R"(
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Holder", "components": [{"type": "RectTransform", "sizeDelta": [400, 200]}], "children": [
+          {"name": "Inner", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Corner", "components": [
+              {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1], "sizeDelta": [100, 100]},
+              {"type": "Image"}]}]}]}]})"));
+    Step();
+    struct Case {
+        Vector2 point;
+        bool hit;
+    } cases[] = {{{1075, 1915}, true}, {{985, 1825}, true}, {{975, 1915}, false}, {{535, 955}, false}};
+    for (const Case& c : cases) {
+        engine::Graphic* g = engine::RaycastUi(*world, c.point);
+        EXPECT_EQ(g != nullptr && g->gameObject().name == "Corner", c.hit) << c.point.x << "," << c.point.y;
+    }
+}
+
 TEST_F(HitTest, AStillScreenLeavesItsElementsPosesUnchangedFromFrameToFrame) {
     ASSERT_TRUE(Load(kLayout));
     auto* bar = Get<engine::RectTransform>("Canvas/TopBar");

@@ -17,6 +17,7 @@
 #include "game/world/truck_script.h"
 
 #include <cmath>
+#include <functional>
 
 namespace gametest {
 namespace {
@@ -237,6 +238,39 @@ TEST_F(Indicators, InitTakesTheRivalsObjectColourAndPicture) {
     EXPECT_EQ(indicator->characterPrefabImg->sprite, &picture);
 }
 
+// The fill reads the stats of whoever the indicators follow now: another rival after a new Init, another
+// character given as the player, a rival that only got its stats later.
+TEST_F(Indicators, ProgressFollowsTheCharacterFollowedNow) {
+    GameObject* other = world.CreateGameObject("OtherRival");
+    auto* otherAi = other->AddComponent<AiBehaviour>();
+    otherAi->SetEnabled(false);
+    GameObject* stand = world.CreateGameObject("StandIn");
+    auto* standInStats = stand->AddComponent<CharacterStats>();
+    standInStats->truck = playerTruck;
+    rivalStats->score = 20;
+    playerStats->score = 30;
+
+    world.Step(kDt);
+    EXPECT_FLOAT_EQ(indicator->progressImg->fillAmount, 0.2f);
+    EXPECT_FLOAT_EQ(playerBar->ratio, 0.3f);
+
+    indicator->Init(otherAi); // no stats on it yet: the fill stays as it was
+    playerBar->player = stand;
+    standInStats->score = 70;
+    world.Step(kDt);
+    EXPECT_FLOAT_EQ(indicator->progressImg->fillAmount, 0.2f);
+    EXPECT_FLOAT_EQ(playerBar->ratio, 0.7f);
+
+    auto* late = other->AddComponent<CharacterStats>();
+    late->score = 40;
+    world.Step(kDt);
+    EXPECT_FLOAT_EQ(indicator->progressImg->fillAmount, 0.4f);
+
+    indicator->Init(ai);
+    world.Step(kDt);
+    EXPECT_FLOAT_EQ(indicator->progressImg->fillAmount, 0.2f);
+}
+
 TEST_F(Indicators, TheArrowShowsOnlyWhileTheRivalIsOffScreenAndSitsOnTheBorder) {
     PlaceRival({0, 0, 30}); // straight ahead
     world.Step(kDt);
@@ -261,6 +295,40 @@ TEST_F(Indicators, TheArrowShowsOnlyWhileTheRivalIsOffScreenAndSitsOnTheBorder) 
     EXPECT_TRUE(ArrowShown());
     EXPECT_NEAR(ArrowAt().y, 1920, 1e-2f);
     EXPECT_NEAR(ArrowAngle(), 90, 0.01f);
+}
+
+// The portrait's camera is asked to draw only while the arrow shows, face to face with the rival from the
+// very frame the arrow appears.
+TEST_F(Indicators, ThePortraitCameraFacesTheRivalWhileTheArrowShows) {
+    auto* portrait = world.CreateGameObject("PortraitCamera")->AddComponent<Camera>();
+    portrait->targetTexture = "portrait";
+    indicator->portraitCamera = portrait;
+    rival->transform().SetRotation(Quaternion::Euler({0, 90, 0})); // facing +x
+    world.Step(kDt);                                               // its first frame draws once anyway
+    struct Case {
+        const char* what;
+        Vector3 rival;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"on screen", {0, 0, 30}, false},
+        {"off the left edge", {-200, 0, 30}, true},
+        {"further off", {-220, 5, 40}, true},
+        {"back on screen", {1, 0, 30}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceRival(c.rival);
+        portrait->ClearRenderRequest();
+        world.Step(kDt);
+        ASSERT_EQ(ArrowShown(), c.shown);
+        EXPECT_EQ(portrait->renderRequested(), c.shown);
+        if (!c.shown) continue;
+        const Vector3 head = c.rival + Vector3{0, 1.3f, 0};
+        const Vector3 eye = portrait->transform().position();
+        EXPECT_NEAR(Vector3::Distance(eye, head + Vector3{2.4f, 0.3f, 0}), 0, 1e-3f);
+        EXPECT_NEAR(Vector3::Distance(portrait->transform().forward(), (head - eye).normalized()), 0, 1e-4f);
+    }
 }
 
 TEST_F(Indicators, ARivalExactlyOnTheBorderHasNoArrow) {
@@ -476,6 +544,48 @@ TEST_F(Indicators, TheLayoutKeepsArrowsOffThePanelsAndApart) {
     EXPECT_NEAR(ArrowAt().x, 540, 0.01f);
     EXPECT_NEAR(ArrowAt().y, 1620 - 80, 0.01f);
     EXPECT_NEAR(ArrowAngle(), 90, 0.01f);
+
+    // The arrow keeps below the panel as the panel changes from frame to frame: its size, its place, the
+    // place of what holds it.
+    GameObject* holder = world.CreateGameObject("Holder");
+    panel->transform().SetParent(&holder->transform(), true);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        float bottom; // the panel's lower edge afterwards
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, 1620},
+        {"taller",
+         [&] {
+             panelRect->sizeDelta = {1080, 500};
+         },
+         1520},
+        {"moved up",
+         [&] {
+             panel->transform().SetPosition({540, 1870, 0});
+         },
+         1620},
+        {"its holder moved down",
+         [&] {
+             holder->transform().SetPosition({0, -200, 0});
+         },
+         1420},
+        {"its holder scaled",
+         [&] {
+             holder->transform().SetLocalScale({1, 1.25f, 1});
+         },
+         1825},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        world.Step(kDt);
+        Vector3 corners[4];
+        panelRect->GetWorldCorners(corners);
+        ASSERT_NEAR(corners[0].y, c.bottom, 0.01f) << "the case does not move the panel as meant";
+        EXPECT_NEAR(ArrowAt().y, std::max(c.bottom - 80, 960.0f), 0.01f);
+    }
 }
 
 TEST_F(Indicators, TheWayHomeShowsWhileTheTruckIsOffScreenInFullWhenAWorthyStackIsCarried) {

@@ -159,26 +159,29 @@ void BuildFrame(RenderWorld& rw, const Camera& cam, FrameList& out, FrameCache* 
     if (cache.poses.size() < renderers.size()) cache.poses.resize(renderers.size());
     for (size_t index = 0; index < renderers.size(); ++index) {
         auto* r = static_cast<Renderer*>(renderers[index]);
-        int layer = r->gameObject().layer();
-        if (layer >= 0 && layer < 32 && !(mask & (1u << layer))) continue;
-        int mesh = r->meshId();
-        if (mesh < 0) continue;
         FrameCache::Pose& pose = cache.poses[index];
-        if (pose.draw != cache.draw || pose.mesh != mesh) {
-            const Bounds bounds = meshes.Get(mesh).bounds;
-            pose.world = WorldMatrix(r->transform());
-            pose.center = pose.world.MultiplyPoint3x4(bounds.center);
-            const Vector3 e = bounds.extents;
-            pose.radius = pose.scale = 0;
-            for (int col = 0; col < 3; ++col) {
-                Vector3 axis{pose.world.at(0, col), pose.world.at(1, col), pose.world.at(2, col)};
-                const float length = axis.magnitude();
-                pose.radius += length * (&e.x)[col];
-                pose.scale = std::max(pose.scale, length);
-            }
-            pose.mesh = mesh;
+        if (pose.draw != cache.draw) {
             pose.draw = cache.draw;
+            pose.layer = r->gameObject().layer();
+            pose.mesh = r->meshId();
+            if (pose.mesh >= 0) {
+                const Bounds bounds = meshes.Get(pose.mesh).bounds;
+                pose.world = WorldMatrix(r->transform());
+                pose.center = pose.world.MultiplyPoint3x4(bounds.center);
+                const Vector3 e = bounds.extents;
+                pose.radius = pose.scale = 0;
+                for (int col = 0; col < 3; ++col) {
+                    Vector3 axis{pose.world.at(0, col), pose.world.at(1, col), pose.world.at(2, col)};
+                    const float length = axis.magnitude();
+                    pose.radius += length * (&e.x)[col];
+                    pose.scale = std::max(pose.scale, length);
+                }
+            }
         }
+        const int layer = pose.layer;
+        if (layer >= 0 && layer < 32 && !(mask & (1u << layer))) continue;
+        int mesh = pose.mesh;
+        if (mesh < 0) continue;
         const Mat4& m = pose.world;
         const Vector3 center = pose.center;
         const float radius = pose.radius, scale = pose.scale;

@@ -69,16 +69,17 @@ struct FrameList {
     }
 };
 
-// What the cameras of one draw share: each renderer's world matrix and bounding sphere, worked out by the
-// first camera that looks at it (nothing moves between the cameras of one draw), and the solid batches'
-// buckets, kept from draw to draw so that building a frame allocates nothing once they have grown.
+// What the cameras of one draw share: each renderer's world matrix, bounding sphere, mesh and layer, worked
+// out by the first camera that looks at it (nothing moves between the cameras of one draw), and the solid
+// batches' buckets, kept from draw to draw so that building a frame allocates nothing once they have grown.
 struct FrameCache {
     struct Pose {
         Mat4 world;
         Vector3 center;    // of the bounding sphere, in the world
         float radius = 0;  // of the bounding sphere
         float scale = 0;   // the longest of the world matrix's axes
-        int mesh = -1;     // the mesh it was worked out for
+        int mesh = -1;     // the renderer's mesh (-1: none)
+        int layer = 0;     // its object's layer
         uint32_t draw = 0; // the draw it holds for
     };
     std::vector<Pose> poses; // by index in RenderWorld::renderers()

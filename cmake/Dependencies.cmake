@@ -2,7 +2,6 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
-find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(nlohmann_json 3 REQUIRED)
 
 # Debian's Bullet CMake config file is broken (relative include dir): use pkg-config.

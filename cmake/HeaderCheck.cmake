@@ -15,7 +15,7 @@ function(ht_add_header_check)
   add_library(header_check OBJECT ${_srcs})
   # Only the third-party headers' paths: no sanitizers or optimisation, so the check stays cheap.
   target_include_directories(header_check PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/tests")
-  target_link_libraries(header_check PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer nlohmann_json::nlohmann_json
+  target_link_libraries(header_check PRIVATE SDL2::SDL2 nlohmann_json::nlohmann_json
                                              PkgConfig::BULLET PkgConfig::STB Recast::Recast Recast::Detour
                                              Recast::DetourCrowd GTest::gtest)
   target_compile_options(header_check PRIVATE -O0 -g0 -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)

@@ -11,6 +11,10 @@ namespace {
 float SafeInv(float v) {
     return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v;
 }
+// r * SafeInv(s), without the division for the usual scale of 1 (r * 1 is r, bit for bit).
+float Unscale(float r, float s) {
+    return s == 1.0f ? r : r * SafeInv(s);
+}
 } // namespace
 
 uint64_t Transform::NextChange() const {
@@ -21,6 +25,12 @@ void Transform::TellWatchers() {
     if (watcher_) watcher_->PoseMayHaveChanged(*this);
     for (Transform* c : children_)
         if (c->watchedBelow_) c->TellWatchers();
+}
+
+void Transform::TellParentsChanged() {
+    if (watcher_) watcher_->ParentsChanged(*this);
+    for (Transform* c : children_)
+        if (c->watchedBelow_) c->TellParentsChanged();
 }
 
 void Transform::AddWatchedUp(int n) {
@@ -41,7 +51,7 @@ Vector3 Transform::TransformPoint(Vector3 p) const {
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     Vector3 q = parent_ ? parent_->InverseTransformPoint(p) : p;
     Vector3 r = Quaternion::Inverse(localRotation_) * (q - localPosition_);
-    return {r.x * SafeInv(localScale_.x), r.y * SafeInv(localScale_.y), r.z * SafeInv(localScale_.z)};
+    return {Unscale(r.x, localScale_.x), Unscale(r.y, localScale_.y), Unscale(r.z, localScale_.z)};
 }
 
 Vector3 Transform::position() const {
@@ -126,6 +136,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         world.DetachFromScene(owner_);
     }
     parent_ = parent;
+    if (watched) TellParentsChanged();
     if (parent) {
         if (watched) parent->AddWatchedUp(watched);
         parent->children_.push_back(this);

@@ -21,6 +21,8 @@ class Transform;
 class PoseWatcher {
 public:
     virtual void PoseMayHaveChanged(Transform& t) = 0;
+    // Told as well when the transform or one above it moved to another parent.
+    virtual void ParentsChanged(Transform&) {}
 
 protected:
     ~PoseWatcher() = default;
@@ -109,7 +111,12 @@ public:
 
     // Grows whenever this transform or one above it changes or moves to another parent: a cheap test
     // for "has the world pose moved since I last looked".
-    uint64_t poseStamp() const { return parent_ ? std::max(changes_, parent_->poseStamp()) : changes_; }
+    uint64_t poseStamp() const {
+        uint64_t stamp = changes_;
+        for (const Transform* t = parent_; t; t = t->parent_)
+            stamp = std::max(stamp, t->changes_);
+        return stamp;
+    }
 
     // The one watcher of this transform (null for none); a change costs nothing more while nothing at or
     // below the transform is watched. The watcher must stop watching before the transform goes.
@@ -141,6 +148,7 @@ private:
     }
     uint64_t NextChange() const;
     void TellWatchers();
+    void TellParentsChanged();
     void AddWatchedUp(int n); // here and every transform above
 };
 

@@ -25,11 +25,13 @@ struct WatchedPose final : PoseWatcher {
     Actor* body = nullptr;                        // the body on its object, or null
     bool queued = false;                          // in the list of poses to read
     uint64_t readAt = 0;                          // the scene read that last found it changed
+    bool* reparented = nullptr;                   // the world's mark of a new parent since the last read
     void PoseMayHaveChanged(Transform&) override {
         if (queued) return;
         queued = true;
         changed->push_back(this);
     }
+    void ParentsChanged(Transform&) override { *reparented = true; }
 };
 
 struct ColliderRecord {
@@ -182,8 +184,11 @@ struct PhysicsWorld::Impl {
 
     std::unordered_map<const Transform*, std::unique_ptr<WatchedPose>> poses;
     std::vector<WatchedPose*> changedPoses; // told since the last scene read
-    std::vector<WatchedPose*> readPoses;    // being read now
-    std::vector<Actor*> visiting;           // the actors brought in line with the scene in this read
+    // Something watched, or above it, went to another parent since the last scene read: only then can a
+    // collider's chain of parents differ from the one it was placed by.
+    bool reparented = true;
+    std::vector<WatchedPose*> readPoses; // being read now
+    std::vector<Actor*> visiting;        // the actors brought in line with the scene in this read
     std::vector<std::unique_ptr<ColliderRecord>> colliders; // registration order
     // Per collider (by its index): scene reads since it last moved or changed, or kMovedNow when its pose
     // is read as changed in this read. Kept apart from the records so that the colliders left alone in a

@@ -169,15 +169,17 @@ void PhysicsWorld::Impl::ColliderChanged(ColliderRecord* r) {
         return;
     }
     quiet = 0;
-    const Transform* t = &c->transform();
-    for (const Transform* link : r->chain) {
-        if (t != link) {
-            relink = true;
-            break;
+    if (reparented) {
+        const Transform* t = &c->transform();
+        for (const Transform* link : r->chain) {
+            if (t != link) {
+                relink = true;
+                break;
+            }
+            t = t->parent();
         }
-        t = t->parent();
+        if (!r->body && t) relink = true; // a static collider moved below another object
     }
-    if (!r->body && t) relink = true; // a static collider moved below another object
     if (RefreshFields(r, true, changed)) relink = true;
     if (relink) topologyDirty = true;
 }
@@ -205,6 +207,7 @@ void PhysicsWorld::Impl::SyncIn() {
     for (size_t i = 0; i < colliders.size(); ++i)
         if (quietFrames[i] < kSettledAfter || (syncs + i) % kSettledEvery == 0)
             ColliderChanged(colliders[i].get());
+    reparented = false; // every moved collider's chain has been looked at
     EnsureBuilt();
     if (jointsDirty) {
         jointsDirty = false;

@@ -335,6 +335,7 @@ WatchedPose* PhysicsWorld::Impl::Watch(Transform& t) {
         slot = std::make_unique<WatchedPose>();
         slot->t = &t;
         slot->changed = &changedPoses;
+        slot->reparented = &reparented;
         t.SetWatcher(slot.get());
         slot->PoseMayHaveChanged(t); // read at the next scene read
     }

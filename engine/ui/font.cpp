@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <stb_truetype.h>
 
@@ -90,6 +92,23 @@ const GlyphImage& FontFace::Glyph(ImageAtlas& atlas, char32_t c, int px) {
         }
     }
     return cache_.emplace(key, g).first->second;
+}
+
+int GlyphSizer::FixedSizeAtLeast(int px) {
+    if (px <= kAlwaysExactUpTo || px >= kLargest) return px;
+    float size = kAlwaysExactUpTo;
+    while (static_cast<int>(std::lround(size)) < px)
+        size *= kLadderStep;
+    return std::min(kLargest, static_cast<int>(std::lround(size)));
+}
+
+int GlyphSizer::Size(int exact) {
+    if (last_ == 0 || exact == last_)
+        steady_ = last_ == 0 ? kSteadyFrames : std::min(steady_ + 1, kSteadyFrames);
+    else
+        steady_ = 0;
+    last_ = exact;
+    return steady_ >= kSteadyFrames ? exact : FixedSizeAtLeast(exact);
 }
 
 void FontSet::Load(Log& log) {

@@ -48,6 +48,26 @@ private:
     std::unordered_map<uint64_t, GlyphImage> cache_;
 };
 
+// The pixel size a text's glyphs are drawn at, once per frame the text is drawn. A text that keeps its
+// size on the screen is drawn at that size exactly (sharp). One whose size is changing (a pop, a pulse)
+// is drawn from the next larger of a few fixed sizes, shrunk on the screen by at most a tenth, so that an
+// animation does not put the text's glyphs into the atlas again at every pixel size it passes through.
+class GlyphSizer {
+public:
+    static constexpr int kSteadyFrames = 8;     // frames a size must hold to be drawn exactly
+    static constexpr int kAlwaysExactUpTo = 24; // px: small sizes are always drawn exactly
+    static constexpr float kLadderStep = 1.1f;  // each fixed size is this much larger than the last
+    static constexpr int kLargest = 256;        // px
+
+    int Size(int exact);
+    // The smallest fixed size not below px (px itself up to kAlwaysExactUpTo and from kLargest on).
+    static int FixedSizeAtLeast(int px);
+
+private:
+    int last_ = 0; // the exact size last drawn; 0: never drawn
+    int steady_ = 0;
+};
+
 // The two faces the game's UI uses. Each face's file is read the first time a text asks for that face,
 // so a game that shows only bold text never holds the regular face (about 0.75 MB).
 struct FontSet {

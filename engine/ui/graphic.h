@@ -5,6 +5,7 @@
 #include "engine/core/color.h"
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "engine/ui/font.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text_layout.h"
 
@@ -82,6 +83,10 @@ public:
     void SetText(std::string s) { text = std::move(s); }
 
     static void Reflect(TypeBuilder<Text>& t);
+
+private:
+    friend class UiSystem;
+    GlyphSizer glyphSizer_; // the size its glyphs are drawn at while it grows or shrinks
 };
 
 } // namespace engine

@@ -251,8 +251,7 @@ void UiSystem::DrawImage(RenderWorld& rw, const Image& img, SpriteList& out, flo
     out.Add(pic.texture, verts, idx);
 }
 
-void UiSystem::DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float pressScale,
-                        Vector2 pressCenter) {
+void UiSystem::DrawText(RenderWorld& rw, Text& txt, SpriteList& out, float pressScale, Vector2 pressCenter) {
     RectTransform* rt = txt.rectTransform();
     if (!rt || txt.text.empty()) return;
     Color color = txt.color * TintOf(txt);
@@ -267,7 +266,8 @@ void UiSystem::DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float
     const std::u32string text = DecodeUtf8(txt.text);
     if (txt.shrinkToFit && !txt.wrap) size = SizeToFitWidth({face, size}, text, r.size.x);
     TextLayout layout = LayoutText({face, size}, text, r.size, txt.alignment, txt.wrap, txt.lineSpacing);
-    int px = std::clamp(static_cast<int>(std::lround(size * onScreen)), 4, 256);
+    const int px = txt.glyphSizer_.Size(
+        std::clamp(static_cast<int>(std::lround(size * onScreen)), 4, GlyphSizer::kLargest));
     float k = static_cast<float>(px) / size; // raster pixels per element unit
     for (const PlacedGlyph& pg : layout.glyphs) {
         const GlyphImage& g = face->Glyph(rw.atlas(), pg.codepoint, px);

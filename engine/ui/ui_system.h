@@ -69,7 +69,7 @@ private:
     void DrawTree(RenderWorld& rw, const Transform& t, SpriteList& out, float pressScale,
                   Vector2 pressCenter);
     void DrawImage(RenderWorld& rw, const Image& img, SpriteList& out, float pressScale, Vector2 pressCenter);
-    void DrawText(RenderWorld& rw, const Text& txt, SpriteList& out, float pressScale, Vector2 pressCenter);
+    void DrawText(RenderWorld& rw, Text& txt, SpriteList& out, float pressScale, Vector2 pressCenter);
     void DrawFocusRing(RenderWorld& rw, SpriteList& out);
 
     struct Press {

@@ -1,19 +1,20 @@
 // Audio sources: playing, one-shots on top, stopping and "is playing", by the clock without a sound
-// device and through SDL_mixer with SDL's dummy driver.
+// device and through the game's mixer on SDL's dummy driver.
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_types.h"
 #include "engine/audio/vibration.h"
 #include "engine/core/world.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -114,7 +115,7 @@ TEST_F(SourceTest, PlayOnAwakeStartsWhenTheObjectWakes) {
     EXPECT_TRUE(jingle->isPlaying());
 }
 
-// With SDL's dummy driver the mixer really runs, in real time.
+// With SDL's dummy driver the mixer really runs, in real time, on SDL's sound thread.
 class DeviceTest : public SourceTest {
 protected:
     void SetUp() override {
@@ -125,10 +126,8 @@ protected:
         device = std::make_unique<engine::AudioDevice>(world->log());
         ASSERT_TRUE(device->Open()) << "the dummy driver always opens";
         device->Attach(*world);
-        Mix_SetPostMix(&CountMixed, &mixedBytes);
     }
     void TearDown() override {
-        Mix_SetPostMix(nullptr, nullptr);
         device.reset();
         if (saved.empty())
             unsetenv("SDL_AUDIODRIVER");
@@ -147,14 +146,8 @@ protected:
     }
     // The mixer's own clock: seconds of sound it has mixed so far. A loaded machine makes it run late,
     // never skip, so tests that wait on it do not depend on the load.
-    static void CountMixed(void* counter, Uint8*, int bytes) {
-        static_cast<std::atomic<long long>*>(counter)->fetch_add(bytes);
-    }
     double MixedSeconds() const {
-        int rate = 0, channels = 0;
-        Uint16 format = 0;
-        Mix_QuerySpec(&rate, &format, &channels);
-        return static_cast<double>(mixedBytes.load()) / (rate * channels * (SDL_AUDIO_BITSIZE(format) / 8));
+        return static_cast<double>(device->mixedFrames()) / engine::AudioDevice::kOutputRate;
     }
     // Waits until done() holds, at most a generous deadline of real time; false if it never did.
     template <class F>
@@ -176,7 +169,6 @@ protected:
 
     std::string saved;
     std::unique_ptr<engine::AudioDevice> device;
-    std::atomic<long long> mixedBytes{0};
 };
 
 TEST_F(DeviceTest, IsPlayingTurnsFalseAfterTheClipsLength) {
@@ -215,61 +207,123 @@ TEST_F(DeviceTest, ManyOverlappingShotsDoNotBreakIt) {
     EXPECT_FALSE(source->isPlaying());
 }
 
-// A 16-bit mono WAV file of the samples, as the sounds once went to SDL_mixer.
-std::vector<uint8_t> Wav(const std::vector<float>& samples) {
-    std::vector<uint8_t> b;
-    auto put = [&b](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    put(36 + dataBytes, 4);
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put(16, 4);
-    put(1, 2); // PCM
-    put(1, 2); // mono
-    put(engine::kSynthRate, 4);
-    put(engine::kSynthRate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    put(dataBytes, 4);
-    for (float s : samples)
-        put(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))),
-            2);
-    return b;
+// A clip's samples as 16 bits, at a volume of so many steps, as the output should play them.
+std::vector<int> Expected(const engine::AudioClip& clip, int steps) {
+    std::vector<int> out;
+    for (float s : clip.samples())
+        out.push_back(static_cast<int>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)) * steps /
+                      engine::AudioDevice::kFullVolume);
+    return out;
 }
 
-// What the output plays for a clip is, byte for byte, what SDL_mixer makes of a WAV file of its samples,
-// whatever the output's rate and speakers.
-TEST_F(DeviceTest, ClipsPlayAsSdlMixerMakesThemOfAWavFile) {
+// What the output plays, captured buffer by buffer on the sound thread while start()'s voices sound.
+// Returns the left speaker's samples from the first one that is not silent; every right sample must
+// equal its left one (a mono sound on both speakers).
+std::vector<int> Record(engine::AudioDevice& device, const std::function<std::vector<engine::Voice>()>& start,
+                        double atMostSeconds) {
+    std::mutex mu;
+    std::vector<int16_t> mixed;
+    device.SetTap([&](std::span<const int16_t> buffer) {
+        std::lock_guard<std::mutex> hold(mu);
+        mixed.insert(mixed.end(), buffer.begin(), buffer.end());
+    });
+    const std::vector<engine::Voice> voices = start();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(atMostSeconds + 30);
+    auto sounding = [&] {
+        return std::any_of(voices.begin(), voices.end(),
+                           [&](engine::Voice v) { return device.IsPlaying(v); });
+    };
+    while (sounding() && std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard<std::mutex> hold(mu);
+            if (mixed.size() >= static_cast<size_t>(atMostSeconds * engine::kSynthRate * 2)) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    device.SetTap(nullptr);
+    std::vector<int> left;
+    size_t i = 0;
+    while (i < mixed.size() && mixed[i] == 0 && mixed[i + 1] == 0)
+        i += 2;
+    for (; i + 1 < mixed.size(); i += 2) {
+        EXPECT_EQ(mixed[i], mixed[i + 1]) << "both speakers alike, at sample " << left.size();
+        left.push_back(mixed[i]);
+        if (mixed[i] != mixed[i + 1]) break;
+    }
+    return left;
+}
+
+// From its first sound on, what played is exactly the expected samples (leading silence is skipped in
+// both, as a sound may start with a few silent samples).
+void ExpectPlayed(const std::vector<int>& played, std::vector<int> expected) {
+    expected.erase(expected.begin(),
+                   std::find_if(expected.begin(), expected.end(), [](int v) { return v != 0; }));
+    ASSERT_GE(played.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin()));
+    EXPECT_TRUE(std::all_of(played.begin() + static_cast<long>(expected.size()), played.end(), [](int v) {
+        return v == 0;
+    })) << "silence after the sound";
+}
+
+// What the output plays for a clip is its samples, as a 16-bit WAV file of them would hold them, on both
+// speakers, scaled by the voice's volume; voices that sound together add up, clipped to 16 bits; a
+// loop comes round without a gap.
+TEST_F(DeviceTest, WhatPlaysIsEachClipsSamplesOnBothSpeakersAtItsVolume) {
     engine::AudioClip notes, broken, coin;
-    notes.notes = "C5:0.5 E5:0.5 G5:1 R:0.5 C6:1";
+    notes.notes = "C5:0.5 E5:0.5 R:0.25 C6:0.5";
     notes.wave = engine::Waveform::Square;
     broken.preset = "NoSuchPreset";
     coin.preset = "Coin";
-    struct Output {
-        int rate, speakers;
-    };
-    for (Output o : {Output{44100, 2}, Output{44100, 1}, Output{48000, 2}, Output{22050, 2}}) {
-        device->Close();
-        ASSERT_TRUE(device->Open(o.rate, o.speakers));
-        for (const engine::AudioClip* clip : {&notes, &broken, &coin}) {
-            SCOPED_TRACE(std::to_string(o.rate) + " Hz, " + std::to_string(o.speakers) + " speakers, " +
-                         (clip->preset.empty() ? clip->notes : clip->preset));
-            std::vector<uint8_t> wav = Wav(clip->samples());
-            Mix_Chunk* reference =
-                Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-            ASSERT_NE(reference, nullptr) << Mix_GetError();
-            std::span<const uint8_t> pcm = device->Pcm(*clip);
-            EXPECT_EQ(pcm.size(), reference->alen);
-            EXPECT_TRUE(
-                std::equal(pcm.begin(), pcm.end(), reference->abuf, reference->abuf + reference->alen));
-            Mix_FreeChunk(reference);
-        }
+    struct Case {
+        const engine::AudioClip* clip;
+        float volume;
+    } alone[] = {{&notes, 1}, {&notes, 0.37f}, {&broken, 1}, {&coin, 1}, {&coin, 0.5f}};
+    for (const Case& c : alone) {
+        SCOPED_TRACE((c.clip->preset.empty() ? c.clip->notes : c.clip->preset) + " at " +
+                     std::to_string(c.volume));
+        const std::vector<int> played = Record(
+            *device, [&] { return std::vector<engine::Voice>{device->Play(*c.clip, c.volume, false)}; },
+            c.clip->length() + 0.5);
+        ExpectPlayed(played, Expected(*c.clip, static_cast<int>(std::lround(c.volume * 128))));
     }
-    EXPECT_NEAR(notes.length(), 3.5f * 60 / 110, 1e-3f) << "its length is known without keeping the samples";
+    {
+        SCOPED_TRACE("two voices of a loud square tune, started together while the output holds");
+        engine::AudioClip loud;
+        loud.notes = notes.notes;
+        loud.wave = notes.wave;
+        loud.volume = 3; // clipped in its own samples already; two of them clip again
+        const std::vector<int> played = Record(
+            *device,
+            [&] {
+                device->PauseAll();
+                std::vector<engine::Voice> v = {device->Play(loud, 1, false), device->Play(loud, 1, false)};
+                device->ResumeAll();
+                return v;
+            },
+            loud.length() + 0.5);
+        std::vector<int> sum = Expected(loud, 128);
+        for (int& s : sum)
+            s = std::clamp(2 * s, -32768, 32767);
+        ExpectPlayed(played, sum);
+    }
+    {
+        SCOPED_TRACE("a loop");
+        engine::Voice loop;
+        const std::vector<int> played = Record(
+            *device, [&] { return std::vector<engine::Voice>{loop = device->Play(coin, 1, true)}; },
+            2.5 * coin.length());
+        EXPECT_TRUE(device->IsPlaying(loop));
+        device->Stop(loop);
+        EXPECT_FALSE(device->IsPlaying(loop));
+        std::vector<int> twice = Expected(coin, 128);
+        twice.insert(twice.end(), twice.begin(), twice.end());
+        const size_t lead = static_cast<size_t>(
+            std::find_if(twice.begin(), twice.end(), [](int v) { return v != 0; }) - twice.begin());
+        ASSERT_GE(played.size(), twice.size() - lead);
+        EXPECT_TRUE(std::equal(twice.begin() + static_cast<long>(lead), twice.end(), played.begin()));
+    }
+    EXPECT_NEAR(notes.length(), 1.75f * 60 / 110, 1e-3f) << "its length is known without keeping the samples";
 }
 
 // Every copy of a sound (each scene load makes its own clips) plays from one buffer in the output.
@@ -281,16 +335,16 @@ TEST_F(DeviceTest, CopiesOfASoundShareWhatTheOutputPlays) {
         out->assetName = "another name";
         return out;
     };
-    const std::span<const uint8_t> first = device->Pcm(longClip);
+    const std::span<const int16_t> first = device->Samples(longClip);
     ASSERT_FALSE(first.empty());
     auto copy = copyOf(longClip);
-    EXPECT_EQ(device->Pcm(*copy).data(), first.data());
+    EXPECT_EQ(device->Samples(*copy).data(), first.data());
     copy.reset();
     copy = copyOf(longClip);
-    EXPECT_EQ(device->Pcm(*copy).data(), first.data()) << "a copy made after another went";
+    EXPECT_EQ(device->Samples(*copy).data(), first.data()) << "a copy made after another went";
     copy->volume = 0.4f;
-    EXPECT_NE(device->Pcm(*copy).data(), first.data()) << "another volume is another sound";
-    EXPECT_NE(device->Pcm(shortClip).data(), first.data());
+    EXPECT_NE(device->Samples(*copy).data(), first.data()) << "another volume is another sound";
+    EXPECT_NE(device->Samples(shortClip).data(), first.data());
 }
 
 TEST(NoDevice, OpeningFailsWithOneWarningAndSourcesKeepTheirTiming) {

@@ -186,3 +186,38 @@ TEST_F(Sync, ASettledColliderStillSeesMovesAtOnceAndFieldChangesWithinFourFrames
     EXPECT_GE(frames, 1);
     EXPECT_LE(frames, 4);
 }
+
+// Like a box stacked on a carrier and taken off again: a collider that goes below a body, itself or with
+// the object above it, moves with that body from the next frame, and is static again once taken out.
+TEST_F(Sync, AColliderPutBelowABodyJoinsItAndTakenOutIsStaticAgain) {
+    for (bool viaHolder : {false, true}) {
+        SCOPED_TRACE(viaHolder ? "the object above it is moved" : "it is moved itself");
+        GameObject* carrier = Object("Carrier", {0, 1, 0});
+        Box(carrier, {1, 1, 1});
+        Rigidbody* rb = Body(carrier, true, false);
+        GameObject* holder = Object("Holder", {6, 0, 0});
+        GameObject* box = Object("Box", {6, 0.25f, 0}, viaHolder ? &holder->transform() : nullptr);
+        BoxCollider* col = Box(box, {0.5f, 0.5f, 0.5f});
+        Run(0.1f);
+        ASSERT_EQ(col->attachedRigidbody(), nullptr);
+        Transform& moved = viaHolder ? holder->transform() : box->transform();
+        moved.SetParent(&carrier->transform(), false);
+        moved.SetLocalPosition(viaHolder ? Vector3{0, 0.75f, 0} : Vector3{0, 1, 0});
+        world.Step(kDt);
+        EXPECT_EQ(col->attachedRigidbody(), rb);
+        carrier->transform().SetPosition({-6, 1, 0});
+        world.Step(kDt);
+        EXPECT_EQ(Below(*physics, -6, 0), "Box"); // on top of the carrier, where it went
+        moved.SetParent(nullptr, true);
+        world.Step(kDt);
+        EXPECT_EQ(col->attachedRigidbody(), nullptr);
+        carrier->transform().SetPosition({0, 1, 10});
+        world.Step(kDt);
+        EXPECT_EQ(Below(*physics, -6, 0), "Box"); // left where it was taken off
+        EXPECT_EQ(Below(*physics, 0, 10), "Carrier");
+        world.Destroy(carrier);
+        world.Destroy(holder);
+        if (!viaHolder) world.Destroy(box);
+        world.Step(kDt);
+    }
+}

@@ -130,4 +130,43 @@ TEST_F(UiPixels, GlyphsAddedAfterTheAtlasWasSentShowAsIfSentWithIt) {
     }
 }
 
+// A label that grows (a pop) takes its glyphs from a few fixed sizes instead of one set per pixel size
+// it passes; once it holds a size it is drawn at that size exactly, pixel for pixel as a label that was
+// always that size.
+TEST_F(UiPixels, AGrowingLabelUsesAFewGlyphSizesAndOneThatHoldsIsDrawnExactly) {
+    constexpr const char* kLabel = R"({"objects": [
+      {"name": "Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "skyHorizon": "#202020", "skyTop": "#202020"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [200, 300]}], "children": [
+        {"name": "Label", "components": [
+          {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [190, 280]},
+          {"type": "Text", "text": "8", "fontSize": 40, "alignment": "MiddleCenter", "color": "#FFFFFF"}]}
+      ]}
+    ]})";
+    constexpr float kFrom = 1, kTo = 3, kHold = 2.13f; // 40 px growing to 120 px, then held at 85 px
+    ASSERT_TRUE(world->LoadSceneFromText("UI", kLabel, engine::LoadSceneMode::Single));
+    engine::Transform& label = world->Find("Canvas/Label")->transform();
+    label.SetLocalScale({kFrom, kFrom, 1});
+    DrawFrame();
+    const int before = render.atlas().version(0);
+    constexpr int kFrames = 80; // every pixel size from 40 to 120 on the way
+    for (int f = 1; f <= kFrames; ++f) {
+        const float s = kFrom + (kTo - kFrom) * f / kFrames;
+        label.SetLocalScale({s, s, 1});
+        DrawFrame();
+    }
+    EXPECT_LE(render.atlas().version(0) - before, 14) << "glyph images added while it grew";
+    label.SetLocalScale({kHold, kHold, 1});
+    for (int f = 0; f <= engine::GlyphSizer::kSteadyFrames; ++f)
+        DrawFrame();
+    const std::vector<uint8_t> held = pixels;
+    const int heldVersion = render.atlas().version(0);
+    ui.fonts().Face(true)->Glyph(render.atlas(), U'8', 85);
+    EXPECT_EQ(render.atlas().version(0), heldVersion) << "its glyph at 85 px is the one drawn";
+    // The same label shown at that size from its first frame.
+    ASSERT_TRUE(world->LoadSceneFromText("UI", kLabel, engine::LoadSceneMode::Single));
+    world->Find("Canvas/Label")->transform().SetLocalScale({kHold, kHold, 1});
+    DrawFrame();
+    EXPECT_TRUE(pixels == held) << "held, it is drawn exactly at its size";
+}
+
 } // namespace

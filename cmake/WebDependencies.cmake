@@ -29,8 +29,6 @@ function(ht_web_source name archive sha256)
 endfunction()
 
 ht_web_source(SDL2 libsdl2_2.26.5+dfsg.orig.tar.gz b3f2c822151804125d08db94c65852f711c2e5df2145a59da120748dc32eb9c3)
-ht_web_source(SDL2_MIXER libsdl2-mixer_2.6.2+dfsg.orig.tar.xz
-              648d9545a92a4839b5edecc775d54608516bc8963d609a8d2193df94518ca072)
 ht_web_source(BULLET bullet_3.24+dfsg.orig.tar.xz 43c1edae2024ba18bb5d7bfd3bb2394b066a79151a29789504a2d8efcdc333d7)
 ht_web_source(RECAST recastnavigation-e75adf8.tar.gz ea34cea61d27becee4d7b3efee4e24b0065a5d855f9d02e1ab16947419ef09b6)
 
@@ -50,19 +48,8 @@ ht_web_add(sdl2)
 add_subdirectory(${sdl2_SOURCE_DIR} ${sdl2_BINARY_DIR} EXCLUDE_FROM_ALL)
 # SDL2::SDL2 is its static library here (SDL defines the name).
 
-# SDL2_mixer plays the game's in-memory WAV sounds: no music decoders.
-set(SDL2MIXER_VENDORED OFF CACHE BOOL "" FORCE)
-set(SDL2MIXER_INSTALL OFF CACHE BOOL "" FORCE)
-set(SDL2MIXER_SAMPLES OFF CACHE BOOL "" FORCE)
-set(SDL2MIXER_DEPS_SHARED OFF CACHE BOOL "" FORCE)
-foreach(_off CMD FLAC MOD MP3 MIDI OPUS WAVE)
-  set(SDL2MIXER_${_off} OFF CACHE BOOL "" FORCE)
-endforeach()
-set(SDL2MIXER_VORBIS "" CACHE STRING "" FORCE)
+# The libraries below are static, like SDL.
 set(BUILD_SHARED_LIBS OFF)
-ht_web_add(sdl2_mixer)
-add_subdirectory(${sdl2_mixer_SOURCE_DIR} ${sdl2_mixer_BINARY_DIR} EXCLUDE_FROM_ALL)
-add_library(SDL2_mixer::SDL2_mixer ALIAS SDL2_mixer)
 
 # Bullet: its three libraries the physics uses, from their own CMake files (the top level one builds
 # demos and tools).

@@ -1,5 +1,7 @@
 #include "engine/nav/nav_build.h"
 
+#include "engine/core/processors.h"
+
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
@@ -11,9 +13,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 namespace engine {
 
@@ -172,16 +171,6 @@ void BuildTile(const TileInput& in, int tx, int tz, rcContext& ctx, TileOutput& 
         return;
     }
     out.polygons = pmesh->npolys;
-}
-
-// The processors this process may run on: a process pinned to fewer than the machine has gains nothing from
-// more threads than those, which would only take turns on them.
-int UsableProcessors() {
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 // Builds every tile, on up to kMaxWorkers threads. Each tile is built from the same input alone, so the

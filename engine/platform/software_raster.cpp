@@ -1,16 +1,12 @@
 #include "engine/platform/software_raster.h"
 
 #include "engine/core/log.h"
+#include "engine/core/processors.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <thread>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 namespace engine {
 
@@ -21,15 +17,6 @@ std::optional<int> SoftwareRasterThreadsFor(int processors) {
 
 bool IsSoftwareRasteriser(const char* glRenderer) {
     return glRenderer && std::string_view(glRenderer).find("llvmpipe") != std::string_view::npos;
-}
-
-int UsableProcessors() {
-#if defined(__linux__)
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 std::optional<std::string> ChooseSoftwareRasterThreads() {

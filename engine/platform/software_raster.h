@@ -27,7 +27,4 @@ std::optional<std::string> ChooseSoftwareRasterThreads();
 // Whether a GL_RENDERER string names the software rasteriser the variable is for.
 bool IsSoftwareRasteriser(const char* glRenderer);
 
-// The processors this process may run on (its affinity), at least 1.
-int UsableProcessors();
-
 } // namespace engine

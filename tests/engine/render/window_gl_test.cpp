@@ -1,6 +1,7 @@
 // The window shell in a window with a GL context: pausing on focus loss and closing, a run that writes
 // the asked frame as a screenshot, and the software rasteriser's threads.
 #include "engine/audio/audio_device.h"
+#include "engine/core/processors.h"
 #include "engine/core/world.h"
 #include "engine/input/touch_input.h"
 #include "engine/platform/shell_options.h"

@@ -11,13 +11,16 @@
 #include "engine/core/object.h"
 #include "engine/core/quaternion.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -51,23 +54,50 @@ public:
     virtual void Report(const std::string& what) = 0;
 };
 
-// Maps originals to their copies while an object tree is duplicated.
+// Maps originals to their copies while an object tree is duplicated. A copy adds every pair first and
+// then looks them up, so the pairs are kept in one list, sorted at the first look-up after an add (a
+// pooled item's tree has a few dozen; a hash map made a node for each).
 class CopyMap {
 public:
     explicit CopyMap(const TypeRegistry& reg) : registry_(reg) {}
-    void Add(const Object* original, Object* copy) { map_[original] = copy; }
+    void Add(const Object* original, Object* copy) {
+        pairs_.push_back({original, copy});
+        sorted_ = false;
+    }
     template <class T>
     T* Map(T* original) const {
         if (!original) return nullptr;
-        auto it = map_.find(static_cast<const Object*>(original));
-        return it == map_.end() ? original : static_cast<T*>(it->second);
+        Object* copy = Find(static_cast<const Object*>(original));
+        return copy ? static_cast<T*>(copy) : original;
     }
     const TypeRegistry& registry() const { return registry_; }
 
 private:
+    struct Pair {
+        const Object* original;
+        Object* copy;
+    };
+    // The copy of original (the last one added for it), or null.
+    Object* Find(const Object* original) const;
+
     const TypeRegistry& registry_;
-    std::unordered_map<const Object*, Object*> map_;
+    mutable std::vector<Pair> pairs_;
+    mutable bool sorted_ = true;
 };
+
+inline Object* CopyMap::Find(const Object* original) const {
+    const auto before = [](const Pair& a, const Pair& b) {
+        return std::less<const Object*>()(a.original, b.original);
+    };
+    if (!sorted_) {
+        // Stable: of two pairs for one original, the one added last stays last, and is the one found.
+        std::stable_sort(pairs_.begin(), pairs_.end(), before);
+        sorted_ = true;
+    }
+    auto it = std::upper_bound(pairs_.begin(), pairs_.end(), Pair{original, nullptr}, before);
+    if (it == pairs_.begin() || std::prev(it)->original != original) return nullptr;
+    return std::prev(it)->copy;
+}
 
 template <class E>
 struct EnumEntry {
@@ -275,12 +305,18 @@ public:
         auto it = byType_.find(t);
         return it == byType_.end() ? nullptr : it->second;
     }
+    // By the type's record itself: its address first (no hashing of the type's name, as a type_index
+    // does), then, for a record the registration did not see (another copy of it), by the type.
+    const TypeInfo* Find(const std::type_info& t) const {
+        auto it = byRecord_.find(&t);
+        return it != byRecord_.end() ? it->second : Find(std::type_index(t));
+    }
     template <class T>
     const TypeInfo* Find() const {
-        return Find(std::type_index(typeid(T)));
+        return Find(typeid(T));
     }
     // The registered type of an object's dynamic type, or null.
-    const TypeInfo* TypeOf(const Object& o) const { return Find(std::type_index(typeid(o))); }
+    const TypeInfo* TypeOf(const Object& o) const { return Find(typeid(o)); }
     // A readable name for T in messages, registered or not.
     template <class T>
     std::string NameOf() const {
@@ -302,6 +338,7 @@ private:
         TypeInfo& ref = *info;
         byName_[name] = info.get();
         byType_[info->type] = info.get();
+        byRecord_[&typeid(T)] = info.get();
         types_.push_back(std::move(info));
         if constexpr (requires(TypeBuilder<T> & b) { T::Reflect(b); }) {
             TypeBuilder<T> b(ref, *this);
@@ -312,6 +349,7 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
+    std::unordered_map<const std::type_info*, TypeInfo*> byRecord_;
 };
 
 template <class T>

@@ -99,6 +99,38 @@ TEST_F(UnsavedRun, AllSavesFailTheLinesTellTheTruthAndTheRunSaysSo) {
     EXPECT_TRUE(fs::is_regular_file(data_)) << "the file in the folder's place was replaced";
 }
 
+// A run cut off a few frames after its first save, which fails: a failed save is told some frames after
+// it, but the run's end does not leave that to frames it will not play. The summary and the exit code
+// say the progress was not saved.
+TEST_F(UnsavedRun, ARunCutJustAfterAFailedSaveStillSaysSo) {
+    // The bot's swipe on the main screen is the run's first save, at about frame 94 of seed 3.
+    constexpr int kFrames = 100;
+    auto args = [](const fs::path& data) {
+        return std::vector<std::string>{"--headless",          "--bot",       "--seed",
+                                        std::to_string(kSeed), "--frames",    std::to_string(kFrames),
+                                        "--data-dir",          data.string(), "--quiet"};
+    };
+    // The same run with a folder that can be written: a save was made in those frames.
+    const fs::path writable = root_ / "writable";
+    fs::create_directory(writable);
+    std::string err;
+    ASSERT_TRUE(RunToEnd(kGame, args(writable), root_ / "writable.log", kLineTimeout, err)) << err;
+    ASSERT_TRUE(DumpSave(kGame, writable, err)) << "no save in the first " << kFrames << " frames: " << err;
+
+    GameProcess game;
+    ASSERT_TRUE(game.Start(kGame, args(data_), root_ / "stderr.log", err)) << err;
+    std::optional<std::string> summaryLine = game.NextLine(kLineTimeout);
+    ASSERT_TRUE(summaryLine) << game.Stderr();
+    EXPECT_EQ(game.Wait(std::chrono::seconds(60)), kExitUnsaved) << game.Stderr();
+    const nlohmann::json summary = nlohmann::json::parse(*summaryLine, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << *summaryLine;
+    EXPECT_EQ(summary.value("frames", 0.0), kFrames);
+    EXPECT_EQ(summary.value("saves_failed", 0.0), 1.0);
+    EXPECT_EQ(summary.value("progress_unsaved", 0.0), 1.0);
+    EXPECT_NE(game.Stderr().find("the progress of this run could not be saved"), std::string::npos)
+        << game.Stderr();
+}
+
 // The folder is mended while the run is held after its first win: the next save point writes the
 // progress kept in memory, and a new run starts from it.
 TEST_F(UnsavedRun, OnceTheFolderCanBeWrittenTheNextSaveKeepsTheWonProgress) {

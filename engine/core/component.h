@@ -114,9 +114,10 @@ private:
 };
 
 // c as a T, or null. A final type has no subclasses, so its exact type decides: one comparison instead of
-// a cast that walks the bases of c's type (look-ups over a whole town do this for every component). The
-// game and its engine are one program, linked statically, so each type has one type record and comparing
-// the records' addresses is exact (comparing them by value spells out the two names on every miss).
+// a cast that walks the bases of c's type (look-ups over a whole town do this for every component). Each
+// type has one type record in the program (linked statically, or, in the sanitizer build, as shared
+// libraries of default visibility, whose copies of a record the loader makes one), so comparing the
+// records' addresses is exact (comparing them by value spells out the two names on every miss).
 template <class T>
 T* ComponentAs(Component* c) {
     if constexpr (std::is_final_v<T>)

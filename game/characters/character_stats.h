@@ -47,4 +47,21 @@ private:
     engine::Ref<engine::Rigidbody> rigid;
 };
 
+// The stats of an object followed frame after frame (a HUD's character): looked up again only when the
+// object followed changes, had none, or its stats are on their way out.
+class FollowedStats {
+public:
+    CharacterStats* Of(const engine::GameObject* object) {
+        if (!stats_ || of_ != object || stats_->destroying()) {
+            of_ = object;
+            stats_ = object ? object->GetComponent<CharacterStats>() : nullptr;
+        }
+        return stats_.get();
+    }
+
+private:
+    const engine::GameObject* of_ = nullptr;
+    engine::Ref<CharacterStats> stats_;
+};
+
 } // namespace game

@@ -32,7 +32,6 @@ std::uint64_t SaveWriter::Queue(std::string path, const SaveData& data) {
         id = job.id = nextId_++;
         if (!queued_.empty() && queued_.back().path == job.path) {
             queued_.back() = std::move(job);
-            superseded_++;
         } else {
             queued_.push_back(std::move(job));
         }
@@ -50,7 +49,6 @@ void SaveWriter::Wait() {
 
 void SaveWriter::WaitLocked(std::unique_lock<std::mutex>& lock) {
     if (queued_.empty() && !writing_) return;
-    waitsForDisk_++;
     lock.unlock();
     disk_->Waiting();
     lock.lock();
@@ -65,18 +63,7 @@ void SaveWriter::UseDisk(std::shared_ptr<SaveDisk> disk) {
 
 std::vector<FinishedSave> SaveWriter::TakeFinished() {
     std::lock_guard lock(mutex_);
-    hasFinished_.store(false, std::memory_order_release);
     return std::exchange(finished_, {});
-}
-
-int SaveWriter::superseded() const {
-    std::lock_guard lock(mutex_);
-    return superseded_;
-}
-
-int SaveWriter::waitsForDisk() const {
-    std::lock_guard lock(mutex_);
-    return waitsForDisk_;
 }
 
 // Called without the lock held (the disk is slow); files the result under it.
@@ -84,7 +71,6 @@ void SaveWriter::Write(Job& job) {
     SaveWriteResult result = disk_->Write(job.path, job.bytes);
     std::lock_guard lock(mutex_);
     finished_.push_back({job.id, std::move(job.path), std::move(job.data), std::move(result)});
-    hasFinished_.store(true, std::memory_order_release);
 }
 
 void SaveWriter::Run() {

@@ -8,7 +8,6 @@
 #include "game/flow/save_data.h"
 #include "game/flow/save_file.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,16 +59,8 @@ public:
     std::uint64_t Queue(std::string path, const SaveData& data);
     // Returns once every write queued so far is over.
     void Wait();
-    // Whether results wait to be taken (cheap: asked every frame).
-    bool HasFinished() const {
-        return hasFinished_.load(std::memory_order_acquire);
-    }
     // The results of the writes that are over, in the order they were written.
     std::vector<FinishedSave> TakeFinished();
-    // Writes dropped for newer ones before they started, and the times the game had to wait for the
-    // disk (Wait, or the end, with writes not over), in this writer's life.
-    int superseded() const;
-    int waitsForDisk() const;
     // Puts the files elsewhere from now on (once the writes queued so far are over).
     void UseDisk(std::shared_ptr<SaveDisk> disk);
 
@@ -93,10 +84,7 @@ private:
     bool writing_ = false;
     bool stopping_ = false;
     std::vector<FinishedSave> finished_;
-    std::atomic<bool> hasFinished_{false};
     std::uint64_t nextId_ = 1;
-    int superseded_ = 0;
-    int waitsForDisk_ = 0;
     std::thread thread_; // started with the first write
 };
 

@@ -100,11 +100,7 @@ void Indicator_AI::Update() {
         trans->transform().SetRotation(rot);
     }
 
-    if (!stats_ || statsOf_ != myObject.get() || stats_->destroying()) {
-        statsOf_ = myObject.get();
-        stats_ = myObject->GetComponent<CharacterStats>();
-    }
-    if (CharacterStats* stats = stats_.get(); stats && progressImg)
+    if (CharacterStats* stats = stats_.Of(myObject.get()); stats && progressImg)
         ApplyProgress(*progressImg, ProgressRatio(*stats, CurrentGoalScore()), safeColor, warnColor);
     if (progressTrans) progressTrans->transform().SetRotation(engine::Quaternion::identity());
     if (characterPrefabTrans) characterPrefabTrans->transform().SetRotation(engine::Quaternion::identity());

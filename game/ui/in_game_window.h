@@ -2,6 +2,7 @@
 // The in-play screen: the player's money, and one border arrow per rival that points at the rival
 // while it is off screen, with its portrait, its progress to the goal and a pulsing exclamation mark
 // while it chases the player.
+#include "game/characters/character_stats.h"
 #include "game/ui/generic_window.h"
 
 namespace engine {
@@ -14,7 +15,6 @@ class Text;
 namespace game {
 
 class AiBehaviour;
-class CharacterStats;
 
 class Indicator_AI : public engine::Component {
 public:
@@ -48,9 +48,7 @@ private:
     void SetImagesEnabled(bool on);
     engine::Routine CoSizeShrink();
     engine::Ref<AiBehaviour> ai_;
-    // The rival's stats, looked up again only when the rival followed changes (or had none).
-    const engine::GameObject* statsOf_ = nullptr;
-    engine::Ref<CharacterStats> stats_;
+    FollowedStats stats_; // the rival's
 };
 
 class InGameWindow : public GenericWindow {

@@ -27,11 +27,7 @@ void Indicator_Player::Update() {
         if (progressImg) progressImg->SetEnabled(false);
         return;
     }
-    if (!stats_ || statsOf_ != player.get() || stats_->destroying()) {
-        statsOf_ = player.get();
-        stats_ = player ? player->GetComponent<CharacterStats>() : nullptr;
-    }
-    CharacterStats* stats = stats_.get();
+    CharacterStats* stats = stats_.Of(player.get());
     if (!stats) return;
     ratio = ProgressRatio(*stats, CurrentGoalScore());
     if (progressImg) ApplyProgress(*progressImg, ratio, safeColor, warnColor);

@@ -1,6 +1,7 @@
 #pragma once
 // The player's own progress bar at the top of the in-play screen.
 #include "engine/core/field_traits.h"
+#include "game/characters/character_stats.h"
 
 namespace engine {
 class Image;
@@ -8,8 +9,6 @@ class RectTransform;
 } // namespace engine
 
 namespace game {
-
-class CharacterStats;
 
 class Indicator_Player : public engine::Component {
 public:
@@ -27,9 +26,7 @@ public:
     static void Reflect(engine::TypeBuilder<Indicator_Player>& t);
 
 private:
-    // The player's stats, looked up again only when `player` changes (or had none).
-    const engine::GameObject* statsOf_ = nullptr;
-    engine::Ref<CharacterStats> stats_;
+    FollowedStats stats_; // the player's
 };
 
 } // namespace game
